@@ -1,0 +1,27 @@
+# One static library per layer folder (src/NAME/*.cpp) and one GoogleTest executable for its
+# tests (tests/NAME/*.cpp). Files are globbed so a new source needs no edit here.
+function(crease_layer name)
+  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
+  if(sources)
+    add_library(crease_${name} STATIC ${sources})
+    target_include_directories(crease_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(crease_${name} PUBLIC ${L_DEPS})
+  else()
+    add_library(crease_${name} INTERFACE)
+    target_include_directories(crease_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(crease_${name} INTERFACE ${L_DEPS})
+  endif()
+
+  if(CREASE_TESTS)
+    file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp)
+    if(tests)
+      add_executable(crease_${name}_tests ${tests})
+      target_link_libraries(crease_${name}_tests PRIVATE crease_${name} GTest::gtest GTest::gtest_main)
+      target_include_directories(crease_${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+      target_compile_definitions(crease_${name}_tests PRIVATE
+        CREASE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CREASE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+      add_test(NAME ${name} COMMAND crease_${name}_tests)
+    endif()
+  endif()
+endfunction()

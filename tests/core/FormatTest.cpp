@@ -1,0 +1,65 @@
+#include "core/Format.h"
+#include "core/Log.h"
+
+#include <gtest/gtest.h>
+
+namespace crease {
+namespace {
+
+TEST(FormatNumbers, GeneralFormOfDoubles)
+{
+    struct Case { double value; const char* text; };
+    const Case cases[] = {
+        {0.5, "0.5"},           {1e-10, "1E-10"},       {0.0001, "0.0001"},
+        {0.00001, "1E-05"},     {-2.25, "-2.25"},       {3.0, "3"},
+        {100.0, "100"},         {1e14, "100000000000000"}, {1e15, "1E+15"},
+        {1.5e20, "1.5E+20"},    {0.1 + 0.2, "0.30000000000000004"}, {0.0, "0"},
+        {123.456, "123.456"},   {-0.000123, "-0.000123"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToText(c.value), c.text) << c.value;
+}
+
+TEST(FormatNumbers, GeneralFormOfFloatsUsesTheirOwnShortestDigits)
+{
+    EXPECT_EQ(ToText(0.1f), "0.1");
+    EXPECT_EQ(ToText(57.29578f), "57.29578");
+    EXPECT_EQ(ToText(1234567.0f), "1234567");
+    EXPECT_EQ(ToText(1e7f), "1E+07");
+    EXPECT_EQ(ToText(static_cast<double>(0.1f)), "0.10000000149011612");
+}
+
+TEST(FormatNumbers, BooleansAndIntegers)
+{
+    EXPECT_EQ(ToText(true), "True");
+    EXPECT_EQ(ToText(false), "False");
+    EXPECT_EQ(ToText(-42), "-42");
+}
+
+TEST(FormatTemplates, FillsPlaceholdersByIndex)
+{
+    EXPECT_EQ(Format("LEVEL {0}", 7), "LEVEL 7");
+    EXPECT_EQ(Format("{1} then {0} and {1}", "a", 2.5), "2.5 then a and 2.5");
+    EXPECT_EQ(Format("{0} {1} {2}", true, 0.5f, std::string("x")), "True 0.5 x");
+    EXPECT_EQ(Format("kept {3} {x} {{0}}", 1), "kept {3} {x} {0}");
+}
+
+TEST(LogCapture, CollectsLinesWithLevelsAndRestoresTheSink)
+{
+    std::vector<std::string> outer;
+    auto previous = Log::SetSink([&](LogLevel, std::string_view t) { outer.emplace_back(t); });
+    {
+        LogCapture capture;
+        Log::Info("a");
+        Log::Warning("b");
+        Log::Error("c");
+        EXPECT_EQ(capture.Texts(), (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_EQ(capture.Texts(LogLevel::Warning), std::vector<std::string>{"b"});
+    }
+    Log::Info("after");
+    Log::SetSink(std::move(previous));
+    EXPECT_EQ(outer, std::vector<std::string>{"after"});
+}
+
+} // namespace
+} // namespace crease
