@@ -1,0 +1,122 @@
+#include "geometry/Math2D.h"
+
+#include "core/Format.h"
+#include "core/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace crease {
+
+float Math2D::DistancePointToSegment(const Pair2D& segment, const Vector2D& point)
+{
+    return static_cast<float>(Vector2D::Distance(point, *ProjectPointOnLineSegment(segment, point)));
+}
+
+Ref<Vector2D> Math2D::ProjectPointOnLineSegment(const Pair2D& pair, const Vector2D& point)
+{
+    const Vector2D dir = (*pair.B - *pair.A).normalized();
+    Ref<Vector2D> q = ProjectPointOnLine(*pair.A, dir, point);
+    switch (PointOnWhichSideOfLineSegment(pair, *q)) {
+    case 1:
+        return pair.A;
+    case 2:
+        return pair.B;
+    default:
+        return q;
+    }
+}
+
+Ref<Vector2D> Math2D::ProjectPointOnLine(const Vector2D& linePoint, const Vector2D& lineVec, const Vector2D& point)
+{
+    const float s = static_cast<float>((point - linePoint).Dot(lineVec));
+    return Vector2D::New(linePoint + lineVec * s);
+}
+
+int Math2D::PointOnWhichSideOfLineSegment(const Pair2D& pair, const Vector2D& point)
+{
+    const Vector2D lineVec = *pair.B - *pair.A;
+    const Vector2D pointVec = point - *pair.A;
+    if (static_cast<float>(pointVec.Dot(lineVec)) <= 0.0f)
+        return 1;
+    const glm::vec2 p = pointVec.ToVector2();
+    const glm::vec2 l = lineVec.ToVector2();
+    const float pointLength = std::sqrt(p.x * p.x + p.y * p.y);
+    const float lineLength = std::sqrt(l.x * l.x + l.y * l.y);
+    return pointLength > lineLength ? 2 : 0;
+}
+
+float Math2D::IsAPointLeftOfVectorOrOnTheLine(glm::vec2 a, glm::vec2 b, glm::vec2 p)
+{
+    return (a.x - p.x) * (b.y - p.y) - (a.y - p.y) * (b.x - p.x);
+}
+
+Ref<Vector2D> Math2D::GetPointLineIntersectLine(const Pair2D& lineA, const Pair2D& lineB, bool isDebug)
+{
+    const Vector2D& a0 = *lineA.A;
+    const Vector2D& b0 = *lineB.A;
+    const double rx = lineA.B->x - a0.x;
+    const double ry = lineA.B->y - a0.y;
+    const double sx = lineB.B->x - b0.x;
+    const double sy = lineB.B->y - b0.y;
+    const double de = sy * rx - sx * ry;
+    if (isDebug)
+        Log::Info(Format("LineA: {0} lineB {1} de: {2} tor {3}", lineA.ToString(""), lineB.ToString(""), de, 1e-10));
+    if (std::fabs(de) < 0.0001) {
+        if (isDebug)
+            Log::Info("de too small");
+        return nullptr;
+    }
+    const double dx = a0.x - b0.x;
+    const double dy = a0.y - b0.y;
+    const double t = (sx * dy - sy * dx) / de;
+    const double u = (rx * dy - ry * dx) / de;
+    if (u >= -0.0001 && u <= 1.0001 && t >= -0.0001 && t <= 1.0001)
+        return Vector2D::New(a0.x + rx * t, a0.y + ry * t);
+    if (isDebug)
+        Log::Info(Format("condititon r: {0} s: {1} {2} {3} {4} {5} ", t, u, t < 0, t > 1, u < 0, u > 1));
+    return nullptr;
+}
+
+bool Math2D::LineIntersectLine(const Pair2D& lineA, const Pair2D& lineB)
+{
+    return static_cast<bool>(GetPointLineIntersectLine(lineA, lineB, false));
+}
+
+namespace {
+
+struct Bounds {
+    double minX = 1e10, minY = 1e10, maxX = -1e10, maxY = -1e10;
+    void Add(const Vector2D& p)
+    {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    Rect ToRect() const
+    {
+        return {static_cast<float>(minX), static_cast<float>(minY), static_cast<float>(std::fabs(minX - maxX)),
+                static_cast<float>(std::fabs(minY - maxY))};
+    }
+};
+
+} // namespace
+
+Rect Math2D::GetBounds(const Pair2D& pair)
+{
+    Bounds b;
+    b.Add(*pair.A);
+    b.Add(*pair.B);
+    return b.ToRect();
+}
+
+Rect Math2D::GetBounds(const PointList& pointsList)
+{
+    Bounds b;
+    for (const Ref<Vector2D>& p : pointsList)
+        b.Add(*p);
+    return b.ToRect();
+}
+
+} // namespace crease
