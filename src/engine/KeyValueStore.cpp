@@ -1,0 +1,123 @@
+#include "engine/KeyValueStore.h"
+
+#include "engine/MemoryKeyValueStore.h"
+
+#include "core/Format.h"
+#include "core/Log.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace crease {
+
+namespace {
+
+std::shared_ptr<KeyValueStore>& CurrentStore()
+{
+    static std::shared_ptr<KeyValueStore> store = std::make_shared<MemoryKeyValueStore>();
+    return store;
+}
+
+template <typename T>
+std::optional<T> ParseWhole(std::string_view text)
+{
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::string Describe(const StoredValue& value)
+{
+    if (const int* i = std::get_if<int>(&value))
+        return "the int " + ToText(*i);
+    if (const float* f = std::get_if<float>(&value))
+        return "the float " + ToText(*f);
+    return "the text \"" + std::get<std::string>(value) + "\"";
+}
+
+} // namespace
+
+int KeyValueStore::GetInt(std::string_view key, int defaultValue)
+{
+    const auto value = Load(key);
+    if (!value)
+        return defaultValue;
+    if (const int* i = std::get_if<int>(&*value))
+        return *i;
+    std::optional<int> converted;
+    if (const float* f = std::get_if<float>(&*value)) {
+        if (std::isfinite(*f) && std::trunc(*f) == *f && std::fabs(*f) < 2147483648.0f)
+            converted = static_cast<int>(*f);
+    } else {
+        converted = ParseWhole<int>(std::get<std::string>(*value));
+    }
+    WarnDamaged(key, Format("holds {0} where an int belongs; reading {1}", Describe(*value),
+                            converted.value_or(defaultValue)));
+    return converted.value_or(defaultValue);
+}
+
+float KeyValueStore::GetFloat(std::string_view key, float defaultValue)
+{
+    const auto value = Load(key);
+    if (!value)
+        return defaultValue;
+    if (const float* f = std::get_if<float>(&*value))
+        return *f;
+    // An int is a number too; a float key written as an int is not damage.
+    if (const int* i = std::get_if<int>(&*value))
+        return static_cast<float>(*i);
+    const auto converted = ParseWhole<float>(std::get<std::string>(*value));
+    WarnDamaged(key, Format("holds {0} where a float belongs; reading {1}", Describe(*value),
+                            converted.value_or(defaultValue)));
+    return converted.value_or(defaultValue);
+}
+
+std::string KeyValueStore::GetText(std::string_view key, std::string_view defaultValue)
+{
+    const auto value = Load(key);
+    if (!value)
+        return std::string(defaultValue);
+    if (const std::string* s = std::get_if<std::string>(&*value))
+        return *s;
+    const std::string converted = std::holds_alternative<int>(*value) ? ToText(std::get<int>(*value))
+                                                                      : ToText(std::get<float>(*value));
+    WarnDamaged(key, Format("holds {0} where a text belongs; reading \"{1}\"", Describe(*value), converted));
+    return converted;
+}
+
+void KeyValueStore::Set(std::string_view key, const StoredValue& value)
+{
+    if (auto it = warnedKeys.find(key); it != warnedKeys.end())
+        warnedKeys.erase(it);
+    Store(key, value);
+}
+
+void KeyValueStore::Delete(std::string_view key)
+{
+    if (auto it = warnedKeys.find(key); it != warnedKeys.end())
+        warnedKeys.erase(it);
+    Remove(key);
+}
+
+void KeyValueStore::WarnDamaged(std::string_view key, std::string_view what)
+{
+    if (!warnedKeys.emplace(key).second)
+        return;
+    Log::Warning(Format("saved data: key \"{0}\" {1}", key, what));
+}
+
+KeyValueStore& KeyValueStore::Current() { return *CurrentStore(); }
+
+std::shared_ptr<KeyValueStore> KeyValueStore::SetCurrent(std::shared_ptr<KeyValueStore> store)
+{
+    if (!store)
+        store = std::make_shared<MemoryKeyValueStore>();
+    std::swap(store, CurrentStore());
+    return store;
+}
+
+} // namespace crease

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace crease {
+
+// A stored value keeps the kind it was written with: int, float or text.
+using StoredValue = std::variant<int, float, std::string>;
+
+// The game's persistent key-value store. Every Set or Delete is durable when it returns; there is
+// no flush. Backends implement four raw operations; the typed reads are shared so that every
+// backend treats damaged values alike: a value of another kind is converted when it converts
+// exactly (text "12" under an int key reads 12, an int reads as its text), otherwise the default
+// is returned, and either way one warning naming the key is logged, once until the key is
+// written again.
+//
+// Backends: SqliteKeyValueStore (desktop), MemoryKeyValueStore (tests and fallback). The web build
+// adds one over the browser's local storage, which holds text only: it keeps the kind as a prefix
+// of the text and implements the same four raw operations.
+class KeyValueStore {
+public:
+    virtual ~KeyValueStore() = default;
+
+    int GetInt(std::string_view key, int defaultValue = 0);
+    float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    std::string GetText(std::string_view key, std::string_view defaultValue = {});
+    void SetInt(std::string_view key, int value) { Set(key, value); }
+    void SetFloat(std::string_view key, float value) { Set(key, value); }
+    void SetText(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+    bool Has(std::string_view key) { return Contains(key); }
+    void Delete(std::string_view key);
+
+    // The value as stored, of whatever kind, or none.
+    std::optional<StoredValue> Get(std::string_view key) { return Load(key); }
+    void Set(std::string_view key, const StoredValue& value);
+
+    // Reports damaged saved data: one warning per key until the key is written again, so a
+    // value read every frame does not flood the log.
+    void WarnDamaged(std::string_view key, std::string_view what);
+
+    // The process-wide store the game reads and writes. The platform installs the real one at
+    // start-up; until then (and in tests) it is an empty memory store.
+    static KeyValueStore& Current();
+    // Installs a store and returns the one it replaces; null puts back a fresh memory store.
+    static std::shared_ptr<KeyValueStore> SetCurrent(std::shared_ptr<KeyValueStore> store);
+
+protected:
+    virtual std::optional<StoredValue> Load(std::string_view key) = 0;
+    virtual void Store(std::string_view key, const StoredValue& value) = 0;
+    virtual bool Contains(std::string_view key) = 0;
+    virtual void Remove(std::string_view key) = 0;
+
+private:
+    std::set<std::string, std::less<>> warnedKeys;
+};
+
+} // namespace crease

@@ -1,0 +1,293 @@
+#include "engine/KeyValueStore.h"
+#include "engine/MemoryKeyValueStore.h"
+#include "engine/SqliteKeyValueStore.h"
+
+#include "core/Log.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace crease {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "crease-kv-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempFolder() { fs::remove_all(path); }
+    fs::path path;
+};
+
+void WriteFile(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+}
+
+std::string ReadFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Writes a value of any kind straight into the database, the way a damaged or foreign file would.
+void RawSql(const fs::path& file, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files.push_back(entry.path().filename());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Both backends must behave alike; the SQLite one is also reopened between write and read so
+// that each case checks what reached the file.
+class StoreBackends : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        if (std::string(GetParam()) == "memory")
+            store = std::make_unique<MemoryKeyValueStore>();
+        else
+            store = SqliteKeyValueStore::Open(folder.path / "prefs.db");
+        ASSERT_TRUE(store);
+    }
+    KeyValueStore& Reopened()
+    {
+        if (std::string(GetParam()) != "memory") {
+            store.reset();
+            store = SqliteKeyValueStore::Open(folder.path / "prefs.db");
+        }
+        return *store;
+    }
+
+    TempFolder folder;
+    std::unique_ptr<KeyValueStore> store;
+};
+
+TEST_P(StoreBackends, KeepsEachKindAndItsDefault)
+{
+    store->SetInt("level", -7);
+    store->SetFloat("volume", 0.25f);
+    store->SetText("status", "0|2|1|");
+    store->SetText("odd", std::string("a\0b|\xC3\xA9", 6));
+    store->SetInt("gone", 1);
+    store->Delete("gone");
+
+    KeyValueStore& s = Reopened();
+    EXPECT_EQ(s.GetInt("level"), -7);
+    EXPECT_EQ(s.GetFloat("volume"), 0.25f);
+    EXPECT_EQ(s.GetText("status"), "0|2|1|");
+    EXPECT_EQ(s.GetText("odd"), std::string("a\0b|\xC3\xA9", 6));
+    EXPECT_FALSE(s.Has("gone"));
+    EXPECT_TRUE(s.Has("level"));
+    EXPECT_EQ(s.GetInt("gone", 42), 42);
+    EXPECT_EQ(s.GetFloat("missing", 1.5f), 1.5f);
+    EXPECT_EQ(s.GetText("missing", "none"), "none");
+    s.SetInt("level", 3);
+    EXPECT_EQ(Reopened().GetInt("level"), 3);
+}
+
+TEST_P(StoreBackends, ReadsValuesOfAnotherKindAsFarAsTheyGoWithOneWarning)
+{
+    struct Case {
+        StoredValue stored;
+        char readAs; // 'i', 'f' or 't'
+        std::string expected;
+        bool warns;
+    };
+    const Case cases[] = {
+        {std::string("12"), 'i', "12", true},
+        {std::string("-3"), 'i', "-3", true},
+        {std::string("12abc"), 'i', "99", true},
+        {std::string(""), 'i', "99", true},
+        {std::string("99999999999"), 'i', "99", true},
+        {4.0f, 'i', "4", true},
+        {4.5f, 'i', "99", true},
+        {7, 'f', "7", false},
+        {std::string("0.5"), 'f', "0.5", true},
+        {std::string("half"), 'f', "99", true},
+        {5, 't', "5", true},
+        {0.5f, 't', "0.5", true},
+    };
+    for (const auto& c : cases) {
+        store->Set("key", c.stored);
+        KeyValueStore& s = Reopened();
+        LogCapture log;
+        std::string got;
+        switch (c.readAs) {
+        case 'i': got = std::to_string(s.GetInt("key", 99)); break;
+        case 'f': got = std::to_string(s.GetFloat("key", 99.0f)); break;
+        default: got = s.GetText("key", "99"); break;
+        }
+        const std::string expected = c.readAs == 'f' ? std::to_string(std::stof(c.expected)) : c.expected;
+        EXPECT_EQ(got, expected) << "case expecting " << c.expected;
+        ASSERT_EQ(log.Lines().size(), c.warns ? 1u : 0u) << "case expecting " << c.expected;
+        if (c.warns) {
+            EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+            EXPECT_NE(log.Lines()[0].text.find("\"key\""), std::string::npos) << log.Lines()[0].text;
+        }
+    }
+}
+
+TEST_P(StoreBackends, WarnsOncePerDamagedKeyUntilItIsWrittenAgain)
+{
+    store->SetText("current_level", "x");
+    LogCapture log;
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_EQ(store->GetInt("current_level"), 0);
+    EXPECT_EQ(log.Texts(LogLevel::Warning),
+              std::vector<std::string>{"saved data: key \"current_level\" holds the text \"x\" where an int belongs; reading 0"});
+    store->SetInt("current_level", 4);
+    EXPECT_EQ(store->GetInt("current_level"), 4);
+    store->SetText("current_level", "y");
+    store->GetInt("current_level");
+    EXPECT_EQ(log.Lines().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyValueStore, StoreBackends, ::testing::Values("memory", "sqlite"));
+
+TEST(SqliteKeyValueStore, ReadsOddCellsOfAHandEditedFileWithoutLosingTheRest)
+{
+    TempFolder folder;
+    const fs::path file = folder.path / "prefs.db";
+    { auto store = SqliteKeyValueStore::Open(file); store->SetInt("win_count", 9); }
+    RawSql(file, "INSERT INTO prefs VALUES ('big', 9999999999), ('null', NULL), ('blob', x'307C317C')");
+
+    auto store = SqliteKeyValueStore::Open(file);
+    LogCapture log;
+    EXPECT_EQ(store->GetInt("big", -1), -1);
+    EXPECT_EQ(store->GetInt("null", -1), -1);
+    EXPECT_EQ(store->GetText("blob"), "0|1|");
+    EXPECT_EQ(store->GetInt("win_count"), 9);
+    EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 2u);
+}
+
+// Each fixture is a store file that cannot be used as it is; the store must move it aside intact,
+// say so once, and work on a fresh file.
+TEST(SqliteKeyValueStore, MovesADamagedFileAsideAndStartsAfresh)
+{
+    auto healthyDatabase = [](const fs::path& file) {
+        auto store = SqliteKeyValueStore::Open(file);
+        for (int i = 0; i < 400; ++i)
+            store->SetText("key" + std::to_string(i), std::string(200, 'a' + i % 26));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"text file", [](const fs::path& f) { WriteFile(f, "current_level=3\nwin_count=2\n"); }},
+        {"garbage after a database header",
+         [](const fs::path& f) { WriteFile(f, std::string("SQLite format 3\0", 16) + std::string(4080, '\x5a')); }},
+        {"overwritten pages",
+         [&](const fs::path& f) {
+             healthyDatabase(f);
+             std::string bytes = ReadFile(f);
+             ASSERT_GT(bytes.size(), 3 * 4096u);
+             for (std::size_t i = 4096 + 8; i < 3 * 4096; ++i)
+                 bytes[i] = static_cast<char>(i * 131);
+             WriteFile(f, bytes);
+         }},
+        {"foreign table of our name", [](const fs::path& f) { RawSql(f, "CREATE TABLE prefs (id INTEGER, data TEXT)"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const fs::path file = folder.path / "prefs.db";
+        c.make(file);
+        const std::string before = ReadFile(file);
+
+        LogCapture log;
+        auto store = SqliteKeyValueStore::Open(file);
+        ASSERT_TRUE(store);
+        store->SetInt("current_level", 5);
+        EXPECT_EQ(store->GetInt("current_level"), 5);
+
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+        EXPECT_NE(log.Lines()[0].text.find("moved it to \"" + file.string() + ".corrupt-"), std::string::npos)
+            << log.Lines()[0].text;
+        fs::path aside;
+        for (const auto& name : FilesIn(folder.path))
+            if (name.string().starts_with("prefs.db.corrupt-") && !name.string().ends_with("-wal"))
+                aside = folder.path / name;
+        ASSERT_FALSE(aside.empty());
+        EXPECT_TRUE(ReadFile(aside) == before) << "the file moved aside is not the file found";
+        store.reset();
+        EXPECT_EQ(SqliteKeyValueStore::Open(file)->GetInt("current_level"), 5);
+    }
+}
+
+TEST(SqliteKeyValueStore, FallsBackToMemoryWhenNoFileCanBeHad)
+{
+    TempFolder folder;
+    WriteFile(folder.path / "not-a-folder", "x");
+    const fs::path file = folder.path / "not-a-folder" / "prefs.db";
+    LogCapture log;
+    EXPECT_EQ(SqliteKeyValueStore::Open(file), nullptr);
+    ASSERT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    EXPECT_NE(log.Texts(LogLevel::Error)[0].find("not-a-folder"), std::string::npos);
+
+    log.Clear();
+    auto store = SqliteKeyValueStore::OpenOrFallBack(file);
+    ASSERT_TRUE(store);
+    EXPECT_NE(dynamic_cast<MemoryKeyValueStore*>(store.get()), nullptr);
+    store->SetInt("win_count", 2);
+    EXPECT_EQ(store->GetInt("win_count"), 2);
+    EXPECT_EQ(log.Texts(LogLevel::Error).size(), 2u);
+}
+
+TEST(SqliteKeyValueStore, DefaultDirectoryFollowsTheEnvironment)
+{
+    using Env = std::map<std::string, std::string>;
+    struct Case { Env env; const char* expected; };
+    const Case cases[] = {
+        {{{"CREASE_DATA_DIR", "/tmp/d"}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/tmp/d"},
+        {{{"CREASE_DATA_DIR", ""}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/x/crease"},
+        {{{"XDG_DATA_HOME", "relative"}, {"HOME", "/h"}}, "/h/.local/share/crease"},
+        {{{"HOME", "/h"}}, "/h/.local/share/crease"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        auto lookup = [&](const char* name) -> const char* {
+            auto it = c.env.find(name);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        };
+        EXPECT_EQ(SqliteKeyValueStore::DefaultDirectory(lookup), fs::path(c.expected));
+    }
+}
+
+TEST(KeyValueStore, CurrentIsAMemoryStoreUntilThePlatformInstallsOne)
+{
+    auto installed = std::make_shared<MemoryKeyValueStore>();
+    auto before = KeyValueStore::SetCurrent(installed);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(&KeyValueStore::Current(), installed.get());
+    KeyValueStore::Current().SetInt("a", 1);
+    EXPECT_EQ(KeyValueStore::SetCurrent(nullptr), installed);
+    EXPECT_NE(&KeyValueStore::Current(), installed.get());
+    EXPECT_FALSE(KeyValueStore::Current().Has("a"));
+    KeyValueStore::SetCurrent(before);
+}
+
+} // namespace
+} // namespace crease
