@@ -51,30 +51,61 @@ float Math2D::IsAPointLeftOfVectorOrOnTheLine(glm::vec2 a, glm::vec2 b, glm::vec
     return (a.x - p.x) * (b.y - p.y) - (a.y - p.y) * (b.x - p.x);
 }
 
+namespace {
+
+// t along lineA and u along lineB; false when the lines are (nearly) parallel.
+struct Crossing {
+    double de, t, u, rx, ry;
+};
+
+inline bool Solve(const Vector2D& a0, const Vector2D& a1, const Vector2D& b0, const Vector2D& b1, Crossing& c)
+{
+    c.rx = a1.x - a0.x;
+    c.ry = a1.y - a0.y;
+    const double sx = b1.x - b0.x;
+    const double sy = b1.y - b0.y;
+    c.de = sy * c.rx - sx * c.ry;
+    if (std::fabs(c.de) < 0.0001)
+        return false;
+    const double dx = a0.x - b0.x;
+    const double dy = a0.y - b0.y;
+    c.t = (sx * dy - sy * dx) / c.de;
+    c.u = (c.rx * dy - c.ry * dx) / c.de;
+    return true;
+}
+
+inline bool WithinBoth(const Crossing& c)
+{
+    return c.u >= -0.0001 && c.u <= 1.0001 && c.t >= -0.0001 && c.t <= 1.0001;
+}
+
+} // namespace
+
+bool Math2D::IntersectSegments(const Vector2D& a0, const Vector2D& a1, const Vector2D& b0, const Vector2D& b1,
+                               Vector2D& out)
+{
+    Crossing c;
+    if (!Solve(a0, a1, b0, b1, c) || !WithinBoth(c))
+        return false;
+    out.Set(a0.x + c.rx * c.t, a0.y + c.ry * c.t);
+    return true;
+}
+
 Ref<Vector2D> Math2D::GetPointLineIntersectLine(const Pair2D& lineA, const Pair2D& lineB, bool isDebug)
 {
-    const Vector2D& a0 = *lineA.A;
-    const Vector2D& b0 = *lineB.A;
-    const double rx = lineA.B->x - a0.x;
-    const double ry = lineA.B->y - a0.y;
-    const double sx = lineB.B->x - b0.x;
-    const double sy = lineB.B->y - b0.y;
-    const double de = sy * rx - sx * ry;
+    Crossing c;
+    const bool solved = Solve(*lineA.A, *lineA.B, *lineB.A, *lineB.B, c);
     if (isDebug)
-        Log::Info(Format("LineA: {0} lineB {1} de: {2} tor {3}", lineA.ToString(""), lineB.ToString(""), de, 1e-10));
-    if (std::fabs(de) < 0.0001) {
+        Log::Info(Format("LineA: {0} lineB {1} de: {2} tor {3}", lineA.ToString(""), lineB.ToString(""), c.de, 1e-10));
+    if (!solved) {
         if (isDebug)
             Log::Info("de too small");
         return nullptr;
     }
-    const double dx = a0.x - b0.x;
-    const double dy = a0.y - b0.y;
-    const double t = (sx * dy - sy * dx) / de;
-    const double u = (rx * dy - ry * dx) / de;
-    if (u >= -0.0001 && u <= 1.0001 && t >= -0.0001 && t <= 1.0001)
-        return Vector2D::New(a0.x + rx * t, a0.y + ry * t);
+    if (WithinBoth(c))
+        return Vector2D::New(lineA.A->x + c.rx * c.t, lineA.A->y + c.ry * c.t);
     if (isDebug)
-        Log::Info(Format("condititon r: {0} s: {1} {2} {3} {4} {5} ", t, u, t < 0, t > 1, u < 0, u > 1));
+        Log::Info(Format("condititon r: {0} s: {1} {2} {3} {4} {5} ", c.t, c.u, c.t < 0, c.t > 1, c.u < 0, c.u > 1));
     return nullptr;
 }
 

@@ -11,31 +11,40 @@ namespace crease {
 class Polygon2D;
 
 // Point, segment and polygon queries. Tolerances (0.0001 on segment parameters, the
-// single-precision steps) are part of the game's behaviour.
-class Math2D {
-public:
-    // --- points and segments
-    static float DistancePointToSegment(const Pair2D& segment, const Vector2D& point);
-    // The closest point of the segment; the segment's own A or B object beyond its ends.
-    static Ref<Vector2D> ProjectPointOnLineSegment(const Pair2D& pair, const Vector2D& point);
-    static Ref<Vector2D> ProjectPointOnLine(const Vector2D& linePoint, const Vector2D& lineVec, const Vector2D& point);
-    // 1 at or before A, 2 beyond B, 0 on the segment.
-    static int PointOnWhichSideOfLineSegment(const Pair2D& pair, const Vector2D& point);
-    static float IsAPointLeftOfVectorOrOnTheLine(glm::vec2 a, glm::vec2 b, glm::vec2 p);
-    // Null when the segments are (nearly) parallel or miss each other; the point lies on lineA.
-    static Ref<Vector2D> GetPointLineIntersectLine(const Pair2D& lineA, const Pair2D& lineB, bool isDebug = false);
-    static bool LineIntersectLine(const Pair2D& lineA, const Pair2D& lineB);
-    static Rect GetBounds(const Pair2D& pair);
-    static Rect GetBounds(const PointList& pointsList);
+// single-precision steps) are part of the game's behaviour. A namespace rather than a class so
+// the slicing layer can add its polyline queries beside these.
+namespace Math2D {
 
-    // --- polygons (outer rings; holes are the polygon's own business)
-    static int GetQuad(const Vector2D& axis, const Vector2D& vert);
-    static bool PointInPoly(const Vector2D& point, const Polygon2D& poly);
-    static PointList GetListLineIntersectPoly(const Pair2D& line, const Polygon2D& poly);
-    static bool LineIntersectPoly(const Pair2D& line, const Polygon2D& poly);
-    static bool PolyIntersectPoly(const Polygon2D& polyA, const Polygon2D& polyB);
-    // True when polyB lies inside polyA without touching its boundary.
-    static bool PolyInPoly(const Polygon2D& polyA, const Polygon2D& polyB);
-};
+// --- points and segments
+
+float DistancePointToSegment(const Pair2D& segment, const Vector2D& point);
+// The closest point of the segment; the segment's own A or B object beyond its ends.
+Ref<Vector2D> ProjectPointOnLineSegment(const Pair2D& pair, const Vector2D& point);
+Ref<Vector2D> ProjectPointOnLine(const Vector2D& linePoint, const Vector2D& lineVec, const Vector2D& point);
+// 1 at or before A, 2 farther from A than B is, 0 otherwise.
+int PointOnWhichSideOfLineSegment(const Pair2D& pair, const Vector2D& point);
+float IsAPointLeftOfVectorOrOnTheLine(glm::vec2 a, glm::vec2 b, glm::vec2 p);
+// Null when the segments are (nearly) parallel or miss each other; the point lies on lineA.
+Ref<Vector2D> GetPointLineIntersectLine(const Pair2D& lineA, const Pair2D& lineB, bool isDebug = false);
+bool LineIntersectLine(const Pair2D& lineA, const Pair2D& lineB);
+// The same test and numbers as GetPointLineIntersectLine without making a point: true, with out
+// set, when segment a0-a1 meets segment b0-b1.
+bool IntersectSegments(const Vector2D& a0, const Vector2D& a1, const Vector2D& b0, const Vector2D& b1, Vector2D& out);
+Rect GetBounds(const Pair2D& pair);
+Rect GetBounds(const PointList& pointsList);
+
+// --- polygons (outer rings only; holes are the polygon's own business)
+
+int GetQuad(const Vector2D& axis, const Vector2D& vert);
+bool PointInPoly(const Vector2D& point, const Polygon2D& poly);
+bool PointInPoly(const Vector2D& point, const PointList& ring);
+// Crossings in ring order, starting with the closing edge (last point to first).
+PointList GetListLineIntersectPoly(const Pair2D& line, const Polygon2D& poly);
+bool LineIntersectPoly(const Pair2D& line, const Polygon2D& poly);
+bool PolyIntersectPoly(const Polygon2D& polyA, const Polygon2D& polyB);
+// True when polyB lies inside polyA without touching its boundary.
+bool PolyInPoly(const Polygon2D& polyA, const Polygon2D& polyB);
+
+} // namespace Math2D
 
 } // namespace crease

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "geometry/Pair2D.h"
+#include "geometry/Rect.h"
+#include "geometry/Ref.h"
+#include "geometry/Vector2D.h"
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace crease {
+
+class Polygon2D;
+using PolygonList = std::vector<Ref<Polygon2D>>;
+
+// An outer ring (implicitly closed) plus hole polygons. Polygons, like points, are shared objects
+// with identity (a hole is found, compared and removed as that very polygon), held through
+// Ref<Polygon2D>. Points normally enter through AddPoint, which snaps them to the half-unit grid
+// and refuses near-duplicates; the slicers also edit the lists directly.
+class Polygon2D final : public RefCounted {
+public:
+    static constexpr int defaultCircleVerticesCount = 25;
+
+    PointList pointsList;
+    PolygonList holesList;
+
+    Polygon2D() = default;
+    // Holds the given point objects as they are (no snapping).
+    explicit Polygon2D(PointList polygonPointsList, PolygonList holes = {})
+        : pointsList(std::move(polygonPointsList)), holesList(std::move(holes)) {}
+    // New lists over the same point and hole objects.
+    Polygon2D(const Polygon2D& polygon) = default;
+    Polygon2D& operator=(const Polygon2D&) = default;
+
+    template <typename... Args>
+    static Ref<Polygon2D> New(Args&&... args) { return MakeRef<Polygon2D>(std::forward<Args>(args)...); }
+
+    // --- editing
+    // Snaps point in place (even when it is then refused), refuses it when it lies within 0.01 of
+    // any point of the ring, else inserts it at index (-1 appends).
+    void AddPoint(const Ref<Vector2D>& point, int index = -1);
+    void AddPoint(glm::vec2 point);
+    void AddPoint(float pointX, float pointY);
+    void AddPoints(const PointList& points);
+    void AddHole(Ref<Polygon2D> poly) { holesList.push_back(std::move(poly)); }
+
+    // --- transformations (new polygons built through AddPoint)
+    Ref<Polygon2D> ToWorldSpace(const glm::mat4& localToWorld) const;
+    Ref<Polygon2D> ToLocalSpace(const glm::mat4& localToWorld) const;
+    // About center ((0, 0) when null), in single-precision polar coordinates.
+    Ref<Polygon2D> ToScale(glm::vec2 scale, const Vector2D* center = nullptr) const;
+    Ref<Polygon2D> ToRotation(float rotation, const Vector2D* center = nullptr) const;
+    // Moves this polygon's own points; the result holds the same points.
+    Ref<Polygon2D> ToOffset(const Vector2D& pos);
+    Ref<Polygon2D> MirrorPolygon(const Pair2D& line) const;
+
+    // --- orientation, measures and tests
+    // Clockwise in a y-up frame: sum of (B.x - A.x)(B.y + A.y) over the closed edges above 0.
+    bool IsClockwise() const;
+    // Makes the ring and every hole clockwise in place, reversing the lists (same objects).
+    void Normalize();
+    Ref<Polygon2D> Reverse() const;
+    double GetArea() const;
+    Rect GetBounds() const;
+    void GetBoudary(float& bot, float& left, float& top, float& right) const;
+    Ref<Polygon2D> GetBoudaryPolygon() const;
+    bool CheckPolygonIsLeftSideOfLine(const Pair2D& line) const;
+    Polygon2D& OptimizePointList();
+    std::string ToString(std::string_view format = "") const;
+
+    // --- queries
+    // The first hole holding point, or null.
+    Ref<Polygon2D> PointInHole(const Vector2D& point) const;
+    // Inside the outer ring and in no hole.
+    bool PointInPoly(const Vector2D& point) const;
+    // Crossings with the outer ring, then with each hole's ring, each in ring order.
+    PointList GetListLineIntersectPoly(const Pair2D& line) const;
+    PolygonList LineIntersectHoles(const Pair2D& pair) const;
+    bool PolyInPoly(const Polygon2D& poly) const;
+    // (2, i) on vertex i, (1, i) on the edge from vertex i, (0, -1) elsewhere.
+    std::pair<int, int> CheckPointInEdgePolygon(const Vector2D& point) const;
+    bool CheckPolygonInsidePolygon(const PointList& ring) const;
+
+private:
+    Ref<Polygon2D> Transformed(const glm::mat4& matrix) const;
+};
+
+} // namespace crease
