@@ -1,0 +1,144 @@
+#include "services/AppOpenAdManager.h"
+
+#include "core/Format.h"
+#include "core/Log.h"
+
+namespace crease {
+
+AppOpenAdUnitIds& AppOpenAdManager::ConfiguredIds()
+{
+    static AppOpenAdUnitIds ids;
+    return ids;
+}
+
+AppOpenAdManager& AppOpenAdManager::Instance()
+{
+    static AppOpenAdManager instance(ConfiguredIds());
+    return instance;
+}
+
+AppOpenAdManager::AppOpenAdManager(AppOpenAdUnitIds ids, AppOpenAdSdk* sdk, Clock utcNow)
+    : ID_TIER_1(std::move(ids.tier1)), ID_TIER_2(std::move(ids.tier2)), ID_TIER_3(std::move(ids.tier3)), sdk(sdk),
+      utcNow(utcNow ? std::move(utcNow) : Clock([] { return std::chrono::system_clock::now(); }))
+{
+}
+
+template <typename F>
+auto AppOpenAdManager::Guarded(F f)
+{
+    return [weak = std::weak_ptr<const char>(alive), f = std::move(f)](auto&&... args) {
+        if (!weak.expired())
+            f(std::forward<decltype(args)>(args)...);
+    };
+}
+
+AppOpenAdSdk* AppOpenAdManager::Sdk() const { return sdk ? sdk : AppOpenAdSdk::Current(); }
+
+const std::string& AppOpenAdManager::IdForTier() const
+{
+    // A tier without an identifier of its own asks for the first tier's.
+    const std::string& id = tierIndex == 2 ? ID_TIER_2 : tierIndex == 3 ? ID_TIER_3 : ID_TIER_1;
+    return id.empty() ? ID_TIER_1 : id;
+}
+
+bool AppOpenAdManager::IsAdAvailable() const
+{
+    return ad != nullptr && utcNow() - loadTime < FRESH_FOR;
+}
+
+void AppOpenAdManager::LoadAOA()
+{
+    Log::Info(Format("Start request Open App Ads Tier {0}", tierIndex));
+    AppOpenAdSdk* service = Sdk();
+    if (!service) {
+        Log::Warning("AppOpenAdManager: no app-open ad service is installed");
+        return;
+    }
+    const AppOpenAdRequest request = service->BuildDefaultRequest();
+    service->Load(IdForTier(), AdOrientation::Portrait, request,
+                  Guarded([this](std::shared_ptr<AppOpenAd> loaded, const AppOpenAdError* error) {
+                      if (error || !loaded)
+                          OnLoadFailed(error ? *error : AppOpenAdError{-1, "no ad"});
+                      else
+                          OnLoaded(std::move(loaded));
+                  }));
+}
+
+void AppOpenAdManager::OnLoadFailed(const AppOpenAdError& error)
+{
+    Log::Info(Format("Failed to load the ad. (reason: {0}), tier {1}", error.GetMessage(), tierIndex));
+    Log::Info("========================================== LOAD ADS OPEN ERROR ==========================================");
+    Log::Error(error.GetMessage());
+    tierIndex += 1;
+    if (tierIndex > 3) {
+        tierIndex = 1;
+        return;
+    }
+    LoadAOA();
+}
+
+void AppOpenAdManager::OnLoaded(std::shared_ptr<AppOpenAd> loaded)
+{
+    ad = std::move(loaded);
+    tierIndex = 1;
+    loadTime = utcNow();
+    if (!showFirstOpen && ConfigOpenApp) {
+        ShowAdIfAvailable();
+        showFirstOpen = true;
+    }
+    Log::Info("========================================== LOAD ADS OPEN SUCCESS ==========================================");
+}
+
+void AppOpenAdManager::ShowAdIfAvailable()
+{
+    if (!IsAdAvailable() || isShowingAd)
+        return;
+    // Once per ad: a second show before the first is presented must not double every event.
+    if (handlersOn.lock() != ad) {
+        handlersOn = ad;
+        RegisterHandlers();
+    }
+    // Keep the ad alive through its own Show, whatever a handler does to `ad`.
+    auto showing = ad;
+    showing->Show();
+}
+
+void AppOpenAdManager::RegisterHandlers()
+{
+    ad->AddDismissedHandler(Guarded([this] { HandleAdDidDismissFullScreenContent(); }));
+    ad->AddFailedToPresentHandler(
+        Guarded([this](const AppOpenAdError& error) { HandleAdFailedToPresentFullScreenContent(error); }));
+    ad->AddPresentedHandler(Guarded([this] { HandleAdDidPresentFullScreenContent(); }));
+    ad->AddImpressionHandler(Guarded([this] { HandleAdDidRecordImpression(); }));
+    ad->AddPaidHandler(Guarded([this](const AppOpenAdValue& value) { HandlePaidEvent(value); }));
+}
+
+void AppOpenAdManager::HandleAdDidDismissFullScreenContent()
+{
+    Log::Info("Closed app open ad");
+    ad = nullptr;
+    isShowingAd = false;
+    LoadAOA();
+}
+
+void AppOpenAdManager::HandleAdFailedToPresentFullScreenContent(const AppOpenAdError& error)
+{
+    Log::Info(Format("Failed to present the ad (reason: {0})", error.GetMessage()));
+    ad = nullptr;
+    LoadAOA();
+}
+
+void AppOpenAdManager::HandleAdDidPresentFullScreenContent()
+{
+    Log::Info("Displayed app open ad");
+    isShowingAd = true;
+}
+
+void AppOpenAdManager::HandleAdDidRecordImpression() { Log::Info("Recorded ad impression"); }
+
+void AppOpenAdManager::HandlePaidEvent(const AppOpenAdValue& value)
+{
+    Log::Info(Format("Received paid event. (currency: {0}, value: {1}", value.currencyCode, value.value));
+}
+
+} // namespace crease

@@ -1,0 +1,164 @@
+#include "core/Log.h"
+#include "services/AppOpenAdManager.h"
+#include "services/LocalAppOpenAdSource.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace crease {
+namespace {
+
+using namespace std::chrono;
+
+const std::string OPEN = "========================================== LOAD ADS OPEN SUCCESS ==========================================";
+const std::string OPEN_ERROR = "========================================== LOAD ADS OPEN ERROR ==========================================";
+
+// A manager on a local source with a hand-moved UTC clock; the source's real time is `t`.
+struct AppOpenFixture : ::testing::Test {
+    LocalAppOpenAdSource source{LocalAppOpenAdConfig{.initDelaySeconds = 0.0, .loadDelaySeconds = 1.0, .failRate = 0.0}};
+    system_clock::time_point utc = system_clock::time_point{} + hours(24 * 365 * 50);
+    AppOpenAdManager manager{{"unit-1", "unit-2", "unit-3"}, &source, [this] { return utc; }};
+    LogCapture log;
+    double t = 0.0;
+
+    void SetUp() override
+    {
+        source.Initialize({});
+        source.Pump(0.0);
+        log.Clear();
+    }
+    void Step(double seconds)
+    {
+        t += seconds;
+        source.Pump(t);
+    }
+    long Count(const std::string& text) const
+    {
+        auto texts = log.Texts();
+        return std::count(texts.begin(), texts.end(), text);
+    }
+};
+
+TEST_F(AppOpenFixture, FirstLoadShowsAtOnceLaterLoadsWaitForResume)
+{
+    manager.LoadAOA();
+    Step(1.0);
+    ASSERT_NE(source.CurrentlyShowing(), nullptr);
+    EXPECT_TRUE(manager.showFirstOpen);
+    Step(0.0);
+    EXPECT_TRUE(manager.isShowingAd);
+    EXPECT_EQ(Count("Displayed app open ad"), 1);
+    EXPECT_EQ(Count("Recorded ad impression"), 1);
+    EXPECT_EQ(Count("Received paid event. (currency: USD, value: 1500"), 1);
+
+    log.Clear();
+    ASSERT_TRUE(source.Close());
+    Step(0.0);
+    EXPECT_FALSE(manager.isShowingAd);
+    EXPECT_EQ(manager.ad, nullptr);
+    // Closing starts the next load, at tier 1.
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>{"LocalAppOpenAds: unit-1 closed", "Closed app open ad",
+                                                      "Start request Open App Ads Tier 1"}));
+    Step(1.0);
+    EXPECT_NE(manager.ad, nullptr);
+    EXPECT_EQ(source.CurrentlyShowing(), nullptr) << "only the first load of the process shows by itself";
+    manager.ShowAdIfAvailable();
+    EXPECT_NE(source.CurrentlyShowing(), nullptr);
+}
+
+TEST_F(AppOpenFixture, ThreeFailuresWalkTheTiersThenStop)
+{
+    source.SetFailRate(1.0);
+    manager.LoadAOA();
+    for (int i = 0; i < 5; ++i)
+        Step(1.0);
+    const std::vector<std::string> expected = {
+        "Start request Open App Ads Tier 1",
+        "LocalAppOpenAds: unit-1 failed to load",
+        "Failed to load the ad. (reason: Local app-open ads: no fill), tier 1",
+        OPEN_ERROR,
+        "Local app-open ads: no fill",
+        "Start request Open App Ads Tier 2",
+        "LocalAppOpenAds: unit-2 failed to load",
+        "Failed to load the ad. (reason: Local app-open ads: no fill), tier 2",
+        OPEN_ERROR,
+        "Local app-open ads: no fill",
+        "Start request Open App Ads Tier 3",
+        "LocalAppOpenAds: unit-3 failed to load",
+        "Failed to load the ad. (reason: Local app-open ads: no fill), tier 3",
+        OPEN_ERROR,
+        "Local app-open ads: no fill",
+    };
+    EXPECT_EQ(log.Texts(), expected);
+    EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>(3, "Local app-open ads: no fill"));
+    EXPECT_EQ(manager.tierIndex, 1);
+    EXPECT_EQ(manager.ad, nullptr);
+}
+
+TEST_F(AppOpenFixture, SuccessOnTierTwoResetsTheTier)
+{
+    source.SetFailRate(1.0);
+    manager.LoadAOA();
+    Step(1.0);
+    EXPECT_EQ(manager.tierIndex, 2);
+    source.SetFailRate(0.0);
+    Step(1.0);
+    EXPECT_EQ(manager.tierIndex, 1);
+    EXPECT_NE(manager.ad, nullptr);
+    EXPECT_EQ(Count(OPEN), 1);
+}
+
+TEST_F(AppOpenFixture, AnAdIsFreshForLessThanFourHours)
+{
+    AppOpenAdManager::ConfigOpenApp = false;
+    manager.LoadAOA();
+    Step(1.0);
+    AppOpenAdManager::ConfigOpenApp = true;
+    ASSERT_NE(manager.ad, nullptr);
+    ASSERT_EQ(source.CurrentlyShowing(), nullptr);
+
+    struct Case { minutes age; bool available; };
+    for (const Case c : {Case{minutes(0), true}, Case{minutes(239), true}, Case{minutes(240), false}, Case{minutes(300), false}}) {
+        utc = manager.loadTime + c.age;
+        EXPECT_EQ(manager.IsAdAvailable(), c.available) << c.age.count() << " min";
+    }
+    utc = manager.loadTime + minutes(240);
+    manager.ShowAdIfAvailable();
+    EXPECT_EQ(source.CurrentlyShowing(), nullptr);
+    utc = manager.loadTime + minutes(239);
+    manager.ShowAdIfAvailable();
+    EXPECT_NE(source.CurrentlyShowing(), nullptr);
+}
+
+TEST_F(AppOpenFixture, ShowWithNothingLoadedDoesNothingAndLoadsNothing)
+{
+    manager.ShowAdIfAvailable();
+    Step(5.0);
+    EXPECT_TRUE(log.Texts().empty());
+    EXPECT_EQ(manager.ad, nullptr);
+}
+
+TEST_F(AppOpenFixture, ASecondShowInTheSameFrameFailsOnceAndDoublesNothing)
+{
+    AppOpenAdManager::ConfigOpenApp = false;
+    manager.LoadAOA();
+    Step(1.0);
+    AppOpenAdManager::ConfigOpenApp = true;
+    log.Clear();
+    // Both before the ad reports itself presented, so isShowingAd is still false.
+    manager.ShowAdIfAvailable();
+    manager.ShowAdIfAvailable();
+    Step(0.0);
+    EXPECT_EQ(Count("Displayed app open ad"), 1);
+    EXPECT_EQ(Count("Failed to present the ad (reason: Local app-open ads: another ad is showing)"), 1);
+    EXPECT_EQ(manager.ad, nullptr) << "a display failure drops the ad";
+    EXPECT_EQ(Count("Start request Open App Ads Tier 1"), 1);
+    source.Close();
+    Step(0.0);
+    EXPECT_EQ(Count("Closed app open ad"), 1);
+    EXPECT_FALSE(manager.isShowingAd);
+}
+
+} // namespace
+} // namespace crease
