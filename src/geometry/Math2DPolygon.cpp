@@ -1,0 +1,177 @@
+#include "geometry/Math2D.h"
+#include "geometry/Polygon2D.h"
+
+#include <cstdlib>
+
+namespace crease {
+
+int Math2D::GetQuad(const Vector2D& axis, const Vector2D& vert)
+{
+    if (vert.x >= axis.x)
+        return vert.y >= axis.y ? 3 : 2;
+    return vert.y < axis.y ? 1 : 4;
+}
+
+bool Math2D::PointInPoly(const Vector2D& point, const PointList& ring)
+{
+    if (ring.size() < 3)
+        return false;
+    Vector2D prev = *ring.back();
+    int prevQuad = GetQuad(point, prev);
+    int wind = 0;
+    for (const Ref<Vector2D>& curRef : ring) {
+        const Vector2D& cur = *curRef;
+        const int curQuad = GetQuad(point, cur);
+        int d = prevQuad - curQuad;
+        if (d == 3) {
+            d = -1;
+        } else if (d == -3) {
+            d = 1;
+        } else if (d == 2 || d == -2) {
+            // The edge jumps to the opposite quadrant: which way round depends on where it
+            // crosses the horizontal through point.
+            const double x = cur.x - (cur.y - point.y) * (prev.x - cur.x) / (prev.y - cur.y);
+            if (x < point.x)
+                d = -d;
+        }
+        wind += d;
+        prev = cur;
+        prevQuad = curQuad;
+    }
+    return std::abs(wind) == 4;
+}
+
+bool Math2D::PointInPoly(const Vector2D& point, const Polygon2D& poly) { return PointInPoly(point, poly.pointsList); }
+
+namespace {
+
+// Calls visit(edgeStart, edgeEnd) for the closed ring's edges, the closing edge first; stops when
+// visit returns true.
+template <typename Visit>
+bool ForEachClosedEdge(const PointList& ring, Visit&& visit)
+{
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (visit(*ring[(i + n - 1) % n], *ring[i]))
+            return true;
+    return false;
+}
+
+} // namespace
+
+PointList Math2D::GetListLineIntersectPoly(const Pair2D& line, const Polygon2D& poly)
+{
+    PointList result;
+    Vector2D q;
+    ForEachClosedEdge(poly.pointsList, [&](const Vector2D& a, const Vector2D& b) {
+        if (IntersectSegments(*line.A, *line.B, a, b, q))
+            result.push_back(Vector2D::New(q));
+        return false;
+    });
+    return result;
+}
+
+bool Math2D::LineIntersectPoly(const Pair2D& line, const Polygon2D& poly)
+{
+    Vector2D q;
+    return ForEachClosedEdge(poly.pointsList,
+                             [&](const Vector2D& a, const Vector2D& b) { return IntersectSegments(*line.A, *line.B, a, b, q); });
+}
+
+bool Math2D::PolyIntersectPoly(const Polygon2D& polyA, const Polygon2D& polyB)
+{
+    Vector2D q;
+    return ForEachClosedEdge(polyA.pointsList, [&](const Vector2D& a0, const Vector2D& a1) {
+        return ForEachClosedEdge(polyB.pointsList,
+                                 [&](const Vector2D& b0, const Vector2D& b1) { return IntersectSegments(a0, a1, b0, b1, q); });
+    });
+}
+
+bool Math2D::PolyInPoly(const Polygon2D& polyA, const Polygon2D& polyB)
+{
+    const bool someVertexOutside = ForEachClosedEdge(
+        polyB.pointsList, [&](const Vector2D& start, const Vector2D&) { return !PointInPoly(start, polyA.pointsList); });
+    if (someVertexOutside)
+        return false;
+    return !PolyIntersectPoly(polyA, polyB);
+}
+
+Ref<Polygon2D> Polygon2D::PointInHole(const Vector2D& point) const
+{
+    for (const Ref<Polygon2D>& hole : holesList)
+        if (hole->PointInPoly(point))
+            return hole;
+    return nullptr;
+}
+
+bool Polygon2D::PointInPoly(const Vector2D& point) const
+{
+    if (PointInHole(point))
+        return false;
+    return Math2D::PointInPoly(point, pointsList);
+}
+
+PointList Polygon2D::GetListLineIntersectPoly(const Pair2D& line) const
+{
+    PointList result = Math2D::GetListLineIntersectPoly(line, *this);
+    for (const Ref<Polygon2D>& hole : holesList) {
+        PointList inHole = Math2D::GetListLineIntersectPoly(line, *hole);
+        result.insert(result.end(), inHole.begin(), inHole.end());
+    }
+    return result;
+}
+
+PolygonList Polygon2D::LineIntersectHoles(const Pair2D& pair) const
+{
+    PolygonList result;
+    for (const Ref<Polygon2D>& hole : holesList)
+        if (Math2D::LineIntersectPoly(pair, *hole))
+            result.push_back(hole);
+    return result;
+}
+
+bool Polygon2D::PolyInPoly(const Polygon2D& poly) const
+{
+    for (const Ref<Polygon2D>& hole : holesList)
+        if (Math2D::PolyIntersectPoly(poly, *hole))
+            return false;
+    return Math2D::PolyInPoly(*this, poly);
+}
+
+std::pair<int, int> Polygon2D::CheckPointInEdgePolygon(const Vector2D& point) const
+{
+    const int n = static_cast<int>(pointsList.size());
+    for (int i = 0; i < n; ++i) {
+        const Vector2D& pi = *pointsList[i];
+        const int j = (i + 1) % n;
+        const Vector2D& pj = *pointsList[j];
+        if (Vector2D::Distance(point, pi) < 0.001)
+            return {2, i};
+        if (Vector2D::Distance(point, pj) < 0.001)
+            return {2, j};
+        if ((pj - pi).Angle(point - pi) < 1.0f && Vector2D::Distance(point, pi) < Vector2D::Distance(pj, pi))
+            return {1, i};
+    }
+    return {0, -1};
+}
+
+bool Polygon2D::CheckPolygonInsidePolygon(const PointList& ring) const
+{
+    const std::size_t n = ring.size();
+    for (const Ref<Vector2D>& v : pointsList) {
+        if (Math2D::PointInPoly(*v, ring))
+            continue;
+        bool nearOrOn = false;
+        for (std::size_t i = 0; i < n && !nearOrOn; ++i) {
+            const Vector2D& start = *ring[(i + n - 1) % n];
+            const Vector2D& end = *ring[i];
+            nearOrOn = Vector2D::Distance(*v, end) < static_cast<double>(0.01f) ||
+                       (*v - start).Angle(end - *v) < 1.0f;
+        }
+        if (!nearOrOn)
+            return false;
+    }
+    return true;
+}
+
+} // namespace crease
