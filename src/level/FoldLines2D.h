@@ -1,0 +1,33 @@
+#pragma once
+
+#include "geometry/Pair2D.h"
+
+#include <string>
+#include <vector>
+
+namespace crease {
+
+// One authored fold line: the axis a flap turns over, and the lines that gate it. Lines are named
+// everywhere by their position in the level's list of fold lines.
+class FoldLines2D {
+public:
+    // World coordinates in the paper plane; its direction decides which side folds.
+    Pair2D line;
+    // The line is drawn once any of these is folded, and can be picked once all of them are.
+    std::vector<int> conditionShowLineList;
+    // A fold of this line is right only if all of these are folded at that moment.
+    std::vector<int> conditionWinLineList;
+
+    // checkShowing: whether the line is drawn (no condition, or any condition line folded);
+    // otherwise whether it can be picked (every condition line folded).
+    bool CheckShouldShowLine(const std::vector<int>& foldedLineList, bool checkShowing) const;
+    bool CheckFoldRight(const std::vector<int>& foldedLineList) const;
+    // A new unit-length segment on the line's midpoint, same direction; a tap is measured to it,
+    // so only the middle of a long line is in reach. A line too short to have a direction
+    // collapses to its midpoint.
+    Pair2D normalize() const;
+    // "[1,2] [0]": the show list, then the win list.
+    std::string ToString() const;
+};
+
+} // namespace crease
