@@ -1,0 +1,78 @@
+#include "progress/PlayerPrefsManager.h"
+
+#include "progress/PrefsAdapter.h"
+
+#include "infra/EventDispatcher.h"
+
+namespace crease {
+
+namespace {
+
+// Shared by the whole process; empty until the first read.
+std::vector<int>& ThemeCache()
+{
+    static std::vector<int> _themeStatusArr;
+    return _themeStatusArr;
+}
+
+std::function<int()>& ThemeCountSource()
+{
+    static std::function<int()> source;
+    return source;
+}
+
+std::size_t ThemeCount()
+{
+    const auto& source = ThemeCountSource();
+    const int count = source ? source() : 0;
+    return count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+} // namespace
+
+int PlayerPrefsManager::currentLevel() { return PrefsAdapter::GetInt(PLAYER_CURRENT_LEVEL); }
+void PlayerPrefsManager::currentLevel(int value) { PrefsAdapter::SetInt(PLAYER_CURRENT_LEVEL, value); }
+int PlayerPrefsManager::winCount() { return PrefsAdapter::GetInt(WIN_COUNT); }
+void PlayerPrefsManager::winCount(int value) { PrefsAdapter::SetInt(WIN_COUNT, value); }
+int PlayerPrefsManager::music() { return PrefsAdapter::GetInt(MUSIC_SETTING); }
+void PlayerPrefsManager::music(int value) { PrefsAdapter::SetInt(MUSIC_SETTING, value); }
+int PlayerPrefsManager::sound() { return PrefsAdapter::GetInt(SOUND_SETTING); }
+void PlayerPrefsManager::sound(int value) { PrefsAdapter::SetInt(SOUND_SETTING, value); }
+int PlayerPrefsManager::vibration() { return PrefsAdapter::GetInt(VIBRATION_SETTING); }
+void PlayerPrefsManager::vibration(int value) { PrefsAdapter::SetInt(VIBRATION_SETTING, value); }
+int PlayerPrefsManager::selectedTheme() { return PrefsAdapter::GetInt(SELECTED_THEME); }
+void PlayerPrefsManager::selectedTheme(int value) { PrefsAdapter::SetInt(SELECTED_THEME, value); }
+int PlayerPrefsManager::rewardedVideoCount() { return PrefsAdapter::GetInt(REWARDED_COUNT); }
+void PlayerPrefsManager::rewardedVideoCount(int value) { PrefsAdapter::SetInt(REWARDED_COUNT, value); }
+bool PlayerPrefsManager::removeAds() { return PrefsAdapter::GetBool(REMOVE_ADS); }
+void PlayerPrefsManager::removeAds(bool value) { PrefsAdapter::SetBool(REMOVE_ADS, value); }
+bool PlayerPrefsManager::isFirstSetting() { return PrefsAdapter::GetBool(FIRST_SETTING); }
+void PlayerPrefsManager::isFirstSetting(bool value) { PrefsAdapter::SetBool(FIRST_SETTING, value); }
+
+std::vector<int>& PlayerPrefsManager::themeStatusArr()
+{
+    std::vector<int>& cache = ThemeCache();
+    // Once loaded, the cache is never refreshed from the store.
+    if (!cache.empty())
+        return cache;
+    cache = PrefsAdapter::GetIntArray(THEME_STATUS);
+    // A longer array than the theme list is kept as it is.
+    if (const std::size_t themes = ThemeCount(); cache.size() < themes) {
+        cache.resize(themes, THEME_LOCKED);
+        PrefsAdapter::SetIntArray(THEME_STATUS, cache);
+    }
+    return cache;
+}
+
+void PlayerPrefsManager::themeStatusArr(std::vector<int> value)
+{
+    ThemeCache() = std::move(value);
+    PrefsAdapter::SetIntArray(THEME_STATUS, ThemeCache());
+    EventDispatcher::Instance().PostEvent(EventID::OnThemeValueChange);
+}
+
+void PlayerPrefsManager::SetThemeCountSource(std::function<int()> source) { ThemeCountSource() = std::move(source); }
+
+void PlayerPrefsManager::ResetThemeCache() { ThemeCache().clear(); }
+
+} // namespace crease

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace crease {
+
+// Everything the game remembers between runs, one property per key of the key-value store.
+// Each read and write goes to the store (through PrefsAdapter, which fixes the stored forms);
+// only the theme status array is also kept in memory. Main thread only.
+//
+// A property is a pair of overloads: `currentLevel()` reads, `currentLevel(value)` writes.
+class PlayerPrefsManager {
+public:
+    static constexpr const char* PLAYER_CURRENT_LEVEL = "current_level";
+    static constexpr const char* WIN_COUNT = "win_count";
+    static constexpr const char* MUSIC_SETTING = "music_on";
+    static constexpr const char* SOUND_SETTING = "sound_on";
+    static constexpr const char* VIBRATION_SETTING = "vibration_on";
+    static constexpr const char* THEME_STATUS = "theme_status";
+    static constexpr const char* SELECTED_THEME = "selected_theme";
+    static constexpr const char* REMOVE_ADS = "remove_ads";
+    static constexpr const char* REWARDED_COUNT = "rewarded_count";
+    static constexpr const char* FIRST_SETTING = "first_setting";
+
+    // Theme status values.
+    static constexpr int THEME_LOCKED = 0;
+    static constexpr int THEME_REACHED = 1;
+    static constexpr int THEME_OWNED = 2;
+
+    static int currentLevel();
+    static void currentLevel(int value);
+    static int winCount();
+    static void winCount(int value);
+    static int music();
+    static void music(int value);
+    static int sound();
+    static void sound(int value);
+    static int vibration();
+    static void vibration(int value);
+    static int selectedTheme();
+    static void selectedTheme(int value);
+    static int rewardedVideoCount();
+    static void rewardedVideoCount(int value);
+    static bool removeAds();
+    static void removeAds(bool value);
+    static bool isFirstSetting();
+    static void isFirstSetting(bool value);
+
+    // The cached array itself, loaded on first use and grown with 0 (and stored) when there are
+    // more themes than entries. Change an entry in place, then assign the array back: that
+    // stores it and posts EventID::OnThemeValueChange, on every assignment.
+    static std::vector<int>& themeStatusArr();
+    static void themeStatusArr(std::vector<int> value);
+
+    // Where the number of themes comes from: the configuration asset's theme list, installed by
+    // whoever loads the configuration. Until then the game knows of no themes.
+    static void SetThemeCountSource(std::function<int()> source);
+    // Forgets the cached theme status array, as a restart of the process does; the next read
+    // loads it from the store again.
+    static void ResetThemeCache();
+
+private:
+    PlayerPrefsManager() = delete;
+};
+
+} // namespace crease
