@@ -12,10 +12,7 @@
 
 namespace crease {
 
-namespace {
-
-// Half-unit grid: the doubled single-precision coordinate within 0.01 of a whole number.
-double Snap(double value)
+double Polygon2D::SnapCoordinate(double value)
 {
     const float s = 2.0f * static_cast<float>(value);
     const float r = std::nearbyint(s);
@@ -24,12 +21,10 @@ double Snap(double value)
     return value;
 }
 
-} // namespace
-
 void Polygon2D::AddPoint(const Ref<Vector2D>& point, int index)
 {
-    point->x = Snap(point->x);
-    point->y = Snap(point->y);
+    point->x = SnapCoordinate(point->x);
+    point->y = SnapCoordinate(point->y);
     if (!pointsList.empty() && GameExtension::ContainsWithThreshold(pointsList, *point, 0.01f))
         return;
     assert(index >= -1 && index <= static_cast<int>(pointsList.size()) && "AddPoint index outside the ring");

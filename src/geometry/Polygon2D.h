@@ -41,6 +41,9 @@ public:
     static Ref<Polygon2D> New(Args&&... args) { return MakeRef<Polygon2D>(std::forward<Args>(args)...); }
 
     // --- editing
+    // The grid snap AddPoint applies to each coordinate: within 0.005 of a multiple of 0.5
+    // (judged on the doubled single-precision value) becomes that multiple.
+    static double SnapCoordinate(double value);
     // Snaps point in place (even when it is then refused), refuses it when it lies within 0.01 of
     // any point of the ring, else inserts it at index (-1 appends).
     void AddPoint(const Ref<Vector2D>& point, int index = -1);
