@@ -1,0 +1,77 @@
+#include "engine/Mesh.h"
+
+#include <glm/geometric.hpp>
+
+namespace crease {
+
+void Mesh::SetVertices(std::vector<glm::vec3> vertices)
+{
+    vertexList = std::move(vertices);
+    // Triangles that point past the new vertex list would be read out of bounds when drawn.
+    for (int index : triangleList) {
+        if (index >= static_cast<int>(vertexList.size())) {
+            triangleList.clear();
+            break;
+        }
+    }
+    ++changes;
+}
+
+bool Mesh::SetTriangles(std::vector<int> triangles)
+{
+    if (triangles.size() % 3 != 0) return false;
+    for (int index : triangles) {
+        if (index < 0 || index >= static_cast<int>(vertexList.size())) return false;
+    }
+    triangleList = std::move(triangles);
+    ++changes;
+    return true;
+}
+
+void Mesh::SetUV(std::vector<glm::vec2> uv)
+{
+    uvList = std::move(uv);
+    ++changes;
+}
+
+void Mesh::RecalculateNormals()
+{
+    std::vector<glm::vec3> sums(vertexList.size(), glm::vec3(0.0f));
+    for (size_t t = 0; t + 2 < triangleList.size(); t += 3) {
+        const auto a = static_cast<size_t>(triangleList[t]);
+        const auto b = static_cast<size_t>(triangleList[t + 1]);
+        const auto c = static_cast<size_t>(triangleList[t + 2]);
+        // Twice the triangle's area along its normal, so larger triangles weigh more.
+        const glm::vec3 n = glm::cross(vertexList[b] - vertexList[a], vertexList[c] - vertexList[a]);
+        sums[a] += n;
+        sums[b] += n;
+        sums[c] += n;
+    }
+    normalList.resize(vertexList.size());
+    for (size_t i = 0; i < sums.size(); ++i) {
+        const float length = glm::length(sums[i]);
+        normalList[i] = length > 0.0f ? sums[i] / length : glm::vec3(0.0f, 0.0f, -1.0f);
+    }
+    ++changes;
+}
+
+void Mesh::Clear()
+{
+    vertexList.clear();
+    triangleList.clear();
+    uvList.clear();
+    normalList.clear();
+    ++changes;
+}
+
+bool Mesh::SetData(std::vector<glm::vec3> vertices, std::vector<int> triangles, std::vector<glm::vec2> uv)
+{
+    triangleList.clear();
+    vertexList = std::move(vertices);
+    uvList = std::move(uv);
+    const bool accepted = SetTriangles(std::move(triangles));
+    RecalculateNormals();
+    return accepted;
+}
+
+} // namespace crease

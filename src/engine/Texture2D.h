@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec4.hpp>
+
+namespace crease {
+
+// A readable and writable picture: width × height RGBA colours with four float channels in
+// [0, 1], stored row by row from the bottom row, so (0, 0) is the bottom-left pixel.
+// SetPixel changes the readable copy at once; Apply publishes the changes to whatever draws the
+// texture, which re-uploads when version() has moved.
+class Texture2D {
+public:
+    Texture2D() = default;
+    // A new texture is transparent black.
+    Texture2D(int width, int height);
+
+    int width() const { return w; }
+    int height() const { return h; }
+    bool empty() const { return w == 0 || h == 0; }
+
+    // Coordinates outside the texture read the nearest edge pixel, as a clamped sampler does.
+    glm::vec4 GetPixel(int x, int y) const;
+    // Writes outside the texture are ignored.
+    void SetPixel(int x, int y, const glm::vec4& colour);
+    const std::vector<glm::vec4>& GetPixels() const { return pixels; }
+    // Replaces every pixel; the count must be width × height.
+    bool SetPixels(const std::vector<glm::vec4>& colours);
+
+    void Apply() { ++appliedVersion; }
+    std::uint64_t version() const { return appliedVersion; }
+
+    std::string name;
+
+    // Decodes a PNG file (any channel count; straight alpha). Returns nothing and logs one error
+    // naming the file when it cannot be read.
+    static std::shared_ptr<Texture2D> LoadPNG(const std::string& path);
+    static std::shared_ptr<Texture2D> DecodePNG(const std::vector<unsigned char>& bytes, const std::string& nameForErrors);
+    // Writes the texture as an 8-bit RGBA PNG; false (with an error line) when it cannot.
+    bool SavePNG(const std::string& path) const;
+
+private:
+    int w = 0;
+    int h = 0;
+    std::vector<glm::vec4> pixels;
+    std::uint64_t appliedVersion = 0;
+};
+
+} // namespace crease
