@@ -41,9 +41,11 @@ glm::vec3 EulerFromQuaternion(const glm::quat& rotation)
     // (sy cx, -sx, cy cx).
     const glm::mat3 m = glm::mat3_cast(glm::normalize(rotation));
     const float sx = std::clamp(-m[2][1], -1.0f, 1.0f);
-    float x = std::asin(sx);
+    // atan2 keeps its digits near a quarter turn, where asin loses them.
+    const float cx = std::sqrt(m[0][1] * m[0][1] + m[1][1] * m[1][1]);
+    float x = std::atan2(sx, cx);
     float y, z;
-    if (std::fabs(sx) < 0.9999995f) {
+    if (cx > 1e-6f) {
         y = std::atan2(m[2][0], m[2][2]);
         z = std::atan2(m[0][1], m[1][1]);
     } else {
