@@ -10,8 +10,11 @@ bool Has(const std::vector<int>& list, int value) { return std::find(list.begin(
 std::string Joined(const std::vector<int>& list)
 {
     std::string out;
-    for (size_t i = 0; i < list.size(); ++i)
-        out += (i ? "," : "") + std::to_string(list[i]);
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i)
+            out += ',';
+        out += std::to_string(list[i]);
+    }
     return out;
 }
 } // namespace
@@ -41,7 +44,12 @@ Pair2D FoldLines2D::normalize() const
 
 std::string FoldLines2D::ToString() const
 {
-    return "[" + Joined(conditionShowLineList) + "] [" + Joined(conditionWinLineList) + "]";
+    std::string out = "[";
+    out += Joined(conditionShowLineList);
+    out += "] [";
+    out += Joined(conditionWinLineList);
+    out += ']';
+    return out;
 }
 
 } // namespace crease

@@ -23,8 +23,11 @@ FoldLines2D Line(glm::vec2 a, glm::vec2 b, std::vector<int> show, std::vector<in
 std::string ListText(const std::vector<int>& list)
 {
     std::string out;
-    for (size_t i = 0; i < list.size(); ++i)
-        out += (i ? ", " : "") + std::to_string(list[i]);
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i)
+            out += ", ";
+        out += std::to_string(list[i]);
+    }
     return list.empty() ? "none" : out;
 }
 
