@@ -27,6 +27,15 @@ std::vector<glm::vec3> LocalVertices(const Polygon2D& polygon, const glm::mat4& 
     return vertices;
 }
 
+// Strictly inside, in either orientation; points on the triangle's edges are not.
+bool StrictlyInsideTriangle(glm::vec2 p, glm::vec2 a, glm::vec2 b, glm::vec2 c)
+{
+    const float d1 = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    const float d2 = (c.x - b.x) * (p.y - b.y) - (c.y - b.y) * (p.x - b.x);
+    const float d3 = (a.x - c.x) * (p.y - c.y) - (a.y - c.y) * (p.x - c.x);
+    return (d1 > 0.0f && d2 > 0.0f && d3 > 0.0f) || (d1 < 0.0f && d2 < 0.0f && d3 < 0.0f);
+}
+
 } // namespace
 
 MeshData MeshCreator::GenerateMesh(const Polygon2D& polygon, const glm::mat4& localToWorld)
@@ -106,7 +115,20 @@ bool MeshCreator::CheckEarTip(int index, const std::vector<int>& listIndexes, co
         return false;
     const int prev = listIndexes[static_cast<std::size_t>((position - 1 + count) % count)];
     const int next = listIndexes[static_cast<std::size_t>((position + 1) % count)];
-    return !PolygonExtension::IsEdgeIntersection(prev, next, listIndexes, points);
+    if (PolygonExtension::IsEdgeIntersection(prev, next, listIndexes, points))
+        return false;
+    // The edge test skips every edge at prev or next, so a vertex reached only through them can
+    // sit inside the candidate triangle (the notch of an arrowhead); clipping there would cover
+    // paper outside the piece. Only such triangles are refused, every valid ear stays an ear.
+    const glm::vec2 a(points[static_cast<std::size_t>(prev)]);
+    const glm::vec2 b(points[static_cast<std::size_t>(next)]);
+    for (int entry : listIndexes) {
+        if (entry == index || entry == prev || entry == next)
+            continue;
+        if (StrictlyInsideTriangle(glm::vec2(points[static_cast<std::size_t>(entry)]), a, candidate, b))
+            return false;
+    }
+    return true;
 }
 
 void MeshCreator::MakeTriangle(int checkIndex, const std::vector<int>& listIndexes, std::vector<int>& meshTriangles)

@@ -39,11 +39,6 @@ struct PointPool {
     PointSlot* free = nullptr;
     std::vector<PointSlot*> chunks;
 
-    ~PointPool()
-    {
-        for (PointSlot* chunk : chunks)
-            ::operator delete(chunk);
-    }
     void* Take()
     {
         if (!free) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace crease {
 namespace {
@@ -56,6 +57,43 @@ TEST(Triangulation, EarOrderOfWorkedShapes)
         EXPECT_NEAR(CoveredArea(mesh), c.area, 1e-6) << c.what;
     }
     EXPECT_TRUE(WithVertices({{0, 0}, {1, 1}}).triangles.empty());
+}
+
+TEST(Triangulation, ArrowheadTipIsNoEarWhileItsNotchIsInside)
+{
+    // Tip (0, 2), notch (0, 1): clipping the tip first would cover the notch and paper outside.
+    const MeshData mesh = WithVertices({{0, 2}, {1, 0}, {0, 1}, {-1, 0}});
+    EXPECT_EQ(mesh.triangles, (std::vector<int>{0, 1, 2, 2, 3, 0}));
+    EXPECT_NEAR(CoveredArea(mesh), 1.0, 1e-6);
+}
+
+TEST(Triangulation, CoversStarShapedRingsExactly)
+{
+    // Simple rings of up to 12 points always finish within the round limit; the triangles must
+    // then cover the ring's area exactly once.
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+        const int n = 4 + trial % 9;
+        std::vector<glm::vec2> ring;
+        for (int i = 0; i < n; ++i) {
+            const double a = -2.0 * M_PI * (i + 0.8 * next()) / n;  // clockwise, angles increasing
+            const double r = 0.5 + 2.0 * next();
+            ring.emplace_back(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)));
+        }
+        double area = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const glm::vec2 p = ring[i];
+            const glm::vec2 q = ring[(i + 1) % n];
+            area += 0.5 * (static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y);
+        }
+        const MeshData mesh = WithVertices(ring);
+        ASSERT_EQ(mesh.triangles.size(), static_cast<std::size_t>(n - 2) * 3) << "trial " << trial;
+        ASSERT_NEAR(CoveredArea(mesh), std::fabs(area), 1e-4) << "trial " << trial;
+    }
 }
 
 TEST(Triangulation, StopsAfter101Rounds)
