@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <string>
 
 #include "core/Lifetime.h"
+#include "core/Log.h"
 #include "engine/Time.h"
 
 namespace crease {
@@ -11,6 +13,18 @@ namespace crease {
 namespace {
 // 18 frames of 1/60 s add up to a hair under 0.3 s; such a wait is over.
 constexpr double END_TOLERANCE = 1e-6;
+
+// An exception must not unwind through the engine's frame; the sequence ends with an error line.
+void ReportFailure(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("a timed sequence stopped on an error: ") + e.what());
+    } catch (...) {
+        Log::Error("a timed sequence stopped on an error");
+    }
+}
 
 TimedSequenceRunner& RunnerOf(TimedSequence::Handle handle)
 {
@@ -140,7 +154,7 @@ void TimedSequenceRunner::Resume(std::uint32_t index)
     if (coroutine.done() || entry.stopRequested) {
         std::exception_ptr failure = promise.failure;
         Free(index);
-        if (failure) std::rethrow_exception(failure);
+        if (failure) ReportFailure(failure);
     }
 }
 

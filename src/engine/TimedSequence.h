@@ -25,7 +25,10 @@ class TimedSequenceRunner;
 //
 // Starting one runs it at once up to its first wait, like a call; later it resumes from the
 // engine's frame, after the components' updates. A sequence stops for good, without running
-// further, once its owner (usually the component that started it) is destroyed.
+// further, once its owner (usually the component that started it) is destroyed. Write sequences
+// as member functions or free functions: a lambda coroutine keeps only a pointer to its closure,
+// so its captures must outlive it. An exception thrown inside a sequence ends that sequence with
+// an error line; it never unwinds through the frame loop.
 class TimedSequence {
 public:
     struct promise_type;
@@ -130,8 +133,7 @@ public:
     TimedSequenceRunner(const TimedSequenceRunner&) = delete;
     TimedSequenceRunner& operator=(const TimedSequenceRunner&) = delete;
 
-    // `owner` may be null for a sequence that belongs to nothing. An exception thrown by the
-    // sequence ends it and is passed on to the caller of Start or Tick.
+    // `owner` may be null for a sequence that belongs to nothing; a dead owner starts nothing.
     SequenceHandle Start(const LifetimeTracked* owner, TimedSequence sequence);
     // Resumes every sequence whose wait is over, in the order they were started.
     void Tick();
