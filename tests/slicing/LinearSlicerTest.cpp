@@ -1,0 +1,396 @@
+#include "core/Log.h"
+#include "geometry/GeometryChecks.h"
+#include "geometry/Math2D.h"
+#include "geometry/Polygon2D.h"
+#include "slicing/LinearSlicer.h"
+#include "slicing/Slice2D.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace crease {
+namespace {
+
+using Coords = std::vector<std::pair<double, double>>;
+
+Ref<Polygon2D> Ring(const Coords& points)
+{
+    PointList list;
+    for (auto [x, y] : points)
+        list.push_back(Vector2D::New(x, y));
+    return Polygon2D::New(std::move(list));
+}
+
+Ref<Polygon2D> WithHoles(Ref<Polygon2D> polygon, const std::vector<Coords>& holes)
+{
+    for (const Coords& hole : holes)
+        polygon->AddHole(Ring(hole));
+    return polygon;
+}
+
+Pair2D Line(double ax, double ay, double bx, double by) { return Pair2D(Vector2D::New(ax, ay), Vector2D::New(bx, by)); }
+
+Coords CoordsOf(const PointList& points)
+{
+    Coords coords;
+    for (const Ref<Vector2D>& p : points)
+        coords.emplace_back(p->x, p->y);
+    return coords;
+}
+
+std::vector<Coords> RingsOf(const PolygonList& polygons)
+{
+    std::vector<Coords> rings;
+    for (const Ref<Polygon2D>& polygon : polygons)
+        rings.push_back(CoordsOf(polygon->pointsList));
+    return rings;
+}
+
+std::string Text(const std::vector<Coords>& rings)
+{
+    std::string text;
+    for (const Coords& ring : rings) {
+        text += "[";
+        for (auto [x, y] : ring)
+            text += "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        text += "] ";
+    }
+    return text;
+}
+
+const Coords UNIT_SQUARE = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+const Coords U_SHAPE = {{0, 0}, {0, 3}, {1, 3}, {1, 1}, {2, 1}, {2, 3}, {3, 3}, {3, 0}};
+
+// --- cuts that make pieces ---------------------------------------------------------------------
+
+TEST(LinearSlicerSlice, CutsIntoTheExpectedPieces)
+{
+    struct Case {
+        const char* name;
+        Coords ring;
+        double ax, ay, bx, by;
+        std::vector<Coords> pieces;
+        Coords collisions;
+        std::size_t slices;
+    };
+    const Case cases[] = {
+        {"square across", UNIT_SQUARE, -1, 0.5, 2, 0.5,
+         {{{0, 0}, {0, 0.5}, {1, 0.5}, {1, 0}}, {{0, 0.5}, {0, 1}, {1, 1}, {1, 0.5}}},
+         {{0, 0.5}, {1, 0.5}}, 1},
+        // Each corner is crossed twice, and the pair of equal corner crossings is no chord.
+        {"square along its diagonal", UNIT_SQUARE, -1, -1, 2, 2,
+         {{{0, 0}, {1, 1}, {1, 0}}, {{0, 0}, {0, 1}, {1, 1}}},
+         {{0, 0}, {1, 1}}, 1},
+        // The stretch across the gap between the arms runs outside: two chords, three pieces.
+        {"U shape across both arms", U_SHAPE, -1, 2, 4, 2,
+         {{{0, 2}, {0, 3}, {1, 3}, {1, 2}},
+          {{0, 0}, {0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 2}, {3, 2}, {3, 0}},
+          {{2, 2}, {2, 3}, {3, 3}, {3, 2}}},
+         {{0, 2}, {1, 2}, {2, 2}, {3, 2}}, 2},
+        {"counter-clockwise square, normalised first", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, -1, 0.5, 2, 0.5,
+         {{{0, 0.5}, {1, 0.5}, {1, 0}, {0, 0}}, {{0, 0.5}, {0, 1}, {1, 1}, {1, 0.5}}},
+         {{0, 0.5}, {1, 0.5}}, 1},
+        // Crossings within 0.005 of the half-unit grid land on it.
+        {"crossings snapped to the grid", UNIT_SQUARE, -1, 0.496, 2, 0.504,
+         {{{0, 0}, {0, 0.5}, {1, 0.5}, {1, 0}}, {{0, 0.5}, {0, 1}, {1, 1}, {1, 0.5}}},
+         {{0, 0.496 + 0.008 / 3}, {1, 0.496 + 0.016 / 3}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Ref<Polygon2D> polygon = Ring(c.ring);
+        const Slice2D result = LinearSlicer::Slice(polygon, Line(c.ax, c.ay, c.bx, c.by), true);
+
+        EXPECT_EQ(RingsOf(result.polygons), c.pieces) << Text(RingsOf(result.polygons));
+        // The chord ends are where the line meets the outline, before any snapping.
+        const Coords collisions = CoordsOf(result.collisions);
+        ASSERT_EQ(collisions.size(), c.collisions.size());
+        for (std::size_t i = 0; i < collisions.size(); ++i) {
+            EXPECT_NEAR(collisions[i].first, c.collisions[i].first, 1e-12);
+            EXPECT_NEAR(collisions[i].second, c.collisions[i].second, 1e-12);
+        }
+        EXPECT_EQ(result.slices.size(), c.slices);
+        EXPECT_EQ(CoordsOf(result.slice), Coords({{c.ax, c.ay}, {c.bx, c.by}}));
+        for (const Ref<Polygon2D>& piece : result.polygons) {
+            EXPECT_TRUE(piece->IsClockwise());
+            EXPECT_EQ(CheckPolygon(*piece), "");
+        }
+        EXPECT_TRUE(polygon->IsClockwise()) << "the source is normalised in place";
+        EXPECT_EQ(log.Texts(), std::vector<std::string>());
+    }
+}
+
+TEST(LinearSlicerSlice, PiecesShareTheSourceVerticesAndTheirCrossings)
+{
+    Ref<Polygon2D> square = Ring(UNIT_SQUARE);
+    const Slice2D result = LinearSlicer::Slice(square, Line(-1, 0.5, 2, 0.5), true);
+    ASSERT_EQ(result.polygons.size(), 2u);
+    const PointList& lower = result.polygons[0]->pointsList;
+    const PointList& upper = result.polygons[1]->pointsList;
+    EXPECT_EQ(lower[0], square->pointsList[0]);
+    EXPECT_EQ(upper[2], square->pointsList[2]);
+    // The crossings are one object in both pieces, apart from the chord ends in collisions.
+    EXPECT_EQ(lower[1], upper[0]);
+    EXPECT_EQ(lower[2], upper[3]);
+    EXPECT_NE(lower[1], result.collisions[0]);
+}
+
+TEST(LinearSlicerSlice, SnapsTheSourceVerticesItUses)
+{
+    Ref<Polygon2D> square = Ring({{0, 0}, {0.003, 1}, {1, 0.998}, {1, 0}});
+    const Slice2D result = LinearSlicer::Slice(square, Line(-1, 0.5, 2, 0.5), true);
+    ASSERT_EQ(result.polygons.size(), 2u);
+    EXPECT_EQ(CoordsOf(square->pointsList), Coords(UNIT_SQUARE));
+}
+
+// --- lines that cut nothing ----------------------------------------------------------------
+
+TEST(LinearSlicerSlice, LeavesThePolygonWholeWhenTheLineMakesNoChord)
+{
+    struct Case {
+        const char* name;
+        double ax, ay, bx, by;
+    };
+    const Case cases[] = {
+        {"ends inside", -1, 0.5, 0.5, 0.5},
+        {"starts and ends inside", 0.25, 0.5, 0.75, 0.5},
+        // Zero height: the bounds do not overlap strictly.
+        {"along the top edge", -1, 1, 2, 1},
+        {"touches one corner from outside", 0, 2, 2, 0},
+        {"misses the bounds", 2, 2, 3, 3},
+        {"crosses the bounds but not the square", 0.75, 2, 2, 0.75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Ref<Polygon2D> polygon = Ring(UNIT_SQUARE);
+        const Slice2D result = LinearSlicer::Slice(polygon, Line(c.ax, c.ay, c.bx, c.by), true);
+        EXPECT_TRUE(result.polygons.empty()) << Text(RingsOf(result.polygons));
+        EXPECT_TRUE(result.slices.empty());
+        EXPECT_EQ(CoordsOf(polygon->pointsList), UNIT_SQUARE);
+        EXPECT_EQ(log.Texts(), std::vector<std::string>());
+    }
+}
+
+TEST(LinearSlicerSingleSlice, RefusesWithTheWarningsOfTheGame)
+{
+    struct Case {
+        const char* name;
+        double ax, ay, bx, by;
+        bool ignoreInside;
+        std::vector<LogLine> lines;
+    };
+    const Case cases[] = {
+        {"too short", 0.5, 0.5, 0.5005, 0.5, true,
+         {{LogLevel::Warning, "<color=FFFF00FF>Kerfmill: Slice is too short</color>"}}},
+        {"end inside, checked", 0.5, 0.5, 2, 0.5, false,
+         {{LogLevel::Info, "<color=FFFF00FF>In Poly:True False</color>"},
+          {LogLevel::Warning, "<color=FFFF00FF>Kerfmill: Incorrect Split: Code 1</color>"}}},
+        {"start inside, checked", -1, 0.5, 0.5, 0.5, false,
+         {{LogLevel::Info, "<color=FFFF00FF>In Poly:False True</color>"},
+          {LogLevel::Warning, "<color=FFFF00FF>Kerfmill: Incorrect Split: Code 1</color>"}}},
+        // Ignored, the end inside leaves one crossing: the outline is not crossed exactly twice.
+        {"end inside, ignored", 0.5, 0.5, 2, 0.5, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const Slice2D result = LinearSlicer::SingleSlice(Ring(UNIT_SQUARE), Line(c.ax, c.ay, c.bx, c.by), c.ignoreInside);
+        EXPECT_TRUE(result.polygons.empty());
+        EXPECT_EQ(log.Lines(), c.lines);
+    }
+}
+
+TEST(LinearSlicerSliceWithoutHoles, WarnsWhenTheOutlineIsCrossedThreeTimes)
+{
+    // A chord through the notch of a V crosses its outline three times without a vertex hit.
+    LogCapture log;
+    const Slice2D result = LinearSlicer::SliceWithoutHoles(
+        Ring({{0, 0}, {1, 2}, {2, 0.5}, {3, 2}, {4, 0}}), Line(-1, 1, 2.5, 1));
+    EXPECT_TRUE(result.polygons.empty());
+    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>({"Kerfmill: Linear Slice with 3 points"}));
+}
+
+// --- holes ---------------------------------------------------------------------------------
+
+const Coords SQUARE_4 = {{0, 0}, {0, 4}, {4, 4}, {4, 0}};
+
+TEST(LinearSlicerHoles, HolesGoToThePieceTheyLieIn)
+{
+    // Square (0,0)-(4,4) with holes in its lower left and upper right corners; the line misses both.
+    Ref<Polygon2D> polygon = WithHoles(Ring(SQUARE_4), {{{0.5, 0.5}, {0.5, 1.5}, {1.5, 1.5}, {1.5, 0.5}},
+                                                        {{2.5, 2.5}, {2.5, 3.5}, {3.5, 3.5}, {3.5, 2.5}}});
+    const Slice2D result = LinearSlicer::Slice(polygon, Line(-1, 2, 5, 2), true);
+    ASSERT_EQ(result.polygons.size(), 2u);
+    ASSERT_EQ(result.polygons[0]->holesList.size(), 1u);
+    ASSERT_EQ(result.polygons[1]->holesList.size(), 1u);
+    EXPECT_EQ(result.polygons[0]->holesList[0], polygon->holesList[0]) << "lower piece";
+    EXPECT_EQ(result.polygons[1]->holesList[0], polygon->holesList[1]) << "upper piece";
+}
+
+TEST(LinearSlicerHoles, RefusesAChordThatTouchesAHole)
+{
+    Ref<Polygon2D> polygon = WithHoles(Ring(SQUARE_4), {{{1, 1}, {1, 2}, {2, 2}, {2, 1}}});
+    EXPECT_TRUE(LinearSlicer::SliceWithoutHoles(polygon, Line(-1, 2, 5, 2)).polygons.empty());
+}
+
+TEST(LinearSlicerHoles, ALineThroughAHoleCutsTwoPiecesRoundIt)
+{
+    Ref<Polygon2D> polygon = WithHoles(Ring(SQUARE_4), {{{1, 1}, {1, 3}, {3, 3}, {3, 1}}});
+    const Slice2D result = LinearSlicer::Slice(polygon, Line(-1, 2, 5, 2), true);
+    const std::vector<Coords> expected = {
+        {{0, 2}, {0, 4}, {4, 4}, {4, 2}, {3, 2}, {3, 3}, {1, 3}, {1, 2}},
+        {{4, 2}, {4, 0}, {0, 0}, {0, 2}, {1, 2}, {1, 1}, {3, 1}, {3, 2}},
+    };
+    EXPECT_EQ(RingsOf(result.polygons), expected) << Text(RingsOf(result.polygons));
+    for (const Ref<Polygon2D>& piece : result.polygons) {
+        EXPECT_TRUE(piece->holesList.empty());
+        EXPECT_DOUBLE_EQ(piece->GetArea(), 6.0);
+        EXPECT_EQ(CheckPolygon(*piece), "");
+    }
+}
+
+TEST(LinearSlicerHoles, AChordWithBothEndsInOneHoleCutsOffWhatTheHoleWrapsAndKeepsTheOtherHoles)
+{
+    // An upside-down U of a hole wraps a tongue of paper (x 3..7, y 1..7); a cut across the tongue,
+    // from the hole's left arm into its right arm, frees the tongue's top (x 3..7, y 4..7).
+    const Coords archHole = {{1, 1}, {1, 9}, {9, 9}, {9, 1}, {7, 1}, {7, 7}, {3, 7}, {3, 1}};
+    const Coords besideHole = {{10, 4}, {10, 6}, {11, 6}, {11, 4}};
+    const Coords tongueHole = {{4, 5}, {4, 6}, {6, 6}, {6, 5}};
+    const Coords outline = {{0, 0}, {0, 10}, {12, 10}, {12, 0}};
+    struct Case {
+        const char* name;
+        std::vector<Coords> holes;
+        std::size_t pieceHoles; // holes that end up in the freed piece
+    };
+    const Case cases[] = {
+        {"other hole beside the arch", {archHole, besideHole}, 0},
+        {"other hole in the freed tongue", {archHole, besideHole, tongueHole}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<Polygon2D> polygon = WithHoles(Ring(outline), c.holes);
+        const double area = polygon->GetArea();
+        const Slice2D result = LinearSlicer::Slice(polygon, Line(2, 4, 8, 4), true);
+        ASSERT_EQ(result.polygons.size(), 2u);
+        const Polygon2D& piece = *result.polygons[0];
+        const Polygon2D& outer = *result.polygons[1];
+        EXPECT_EQ(CoordsOf(piece.pointsList), Coords({{7, 4}, {7, 7}, {3, 7}, {3, 4}}));
+        EXPECT_EQ(CoordsOf(outer.pointsList), outline);
+        ASSERT_EQ(outer.holesList.size(), 2u);
+        EXPECT_EQ(CoordsOf(outer.holesList[0]->pointsList),
+                  Coords({{1, 1}, {1, 9}, {9, 9}, {9, 1}, {7, 1}, {7, 4}, {3, 4}, {3, 1}}));
+        EXPECT_EQ(outer.holesList[1], polygon->holesList[1]);
+        ASSERT_EQ(piece.holesList.size(), c.pieceHoles);
+        if (c.pieceHoles == 1) {
+            EXPECT_EQ(piece.holesList[0], polygon->holesList[2]);
+        }
+        EXPECT_NEAR(piece.GetArea() + outer.GetArea(), area, 1e-9);
+    }
+}
+
+TEST(LinearSlicerHoles, AChordFromOneHoleIntoAnotherJoinsThemAndKeepsTheOthers)
+{
+    Ref<Polygon2D> polygon = WithHoles(Ring({{0, 0}, {0, 4}, {8, 4}, {8, 0}}),
+                                       {{{1, 1}, {1, 3}, {3, 3}, {3, 1}},
+                                        {{5, 1}, {5, 3}, {7, 3}, {7, 1}},
+                                        {{3.5, 3.25}, {3.5, 3.75}, {4.5, 3.75}, {4.5, 3.25}}});
+    const double area = polygon->GetArea();
+    const Slice2D result = LinearSlicer::Slice(polygon, Line(2, 2, 6, 2), true);
+    ASSERT_EQ(result.polygons.size(), 1u);
+    const Polygon2D& joined = *result.polygons[0];
+    EXPECT_EQ(CoordsOf(joined.pointsList), CoordsOf(polygon->pointsList));
+    ASSERT_EQ(joined.holesList.size(), 2u);
+    EXPECT_EQ(joined.holesList[0], polygon->holesList[2]);
+    EXPECT_NEAR(joined.GetArea(), area, 1e-9);
+    EXPECT_EQ(CheckPolygon(joined), "");
+}
+
+// --- the pieces hold all of the paper --------------------------------------------------------
+
+// Tolerance of the area property. A cut changes the paper only where it adds or merges points:
+// a crossing is snapped to the half-unit grid (at most 0.005 on each axis, 0.0071 in all), and a
+// point within 0.01 of one already in a ring is dropped in favour of it, so every point of a piece
+// sits within d = 0.01 of where the exact cut would put it. Moving one point of a ring by d changes
+// its area by at most d/2 times the two edges at it, so by at most d * D, D the diameter of the
+// source. Each crossing is a point of two rings, and a chord has two crossings: the pieces' areas
+// add up to the source's within 4 * d * D per chord. The source's own vertices are on the grid
+// here, so snapping does not move them.
+double AreaTolerance(const Polygon2D& source, std::size_t chords)
+{
+    const Rect bounds = source.GetBounds();
+    const double diameter = std::hypot(bounds.width, bounds.height);
+    return 4.0 * 0.01 * diameter * static_cast<double>(chords);
+}
+
+TEST(LinearSlicerSlice, PiecesAddUpToTheSourceArea)
+{
+    struct Case {
+        const char* name;
+        Coords ring;
+        std::vector<Coords> holes;
+    };
+    const Case cases[] = {
+        {"square", SQUARE_4, {}},
+        {"U shape", U_SHAPE, {}},
+        {"star", {{0, 4}, {1, 1}, {4, 0}, {1, -1}, {0, -4}, {-1, -1}, {-4, 0}, {-1, 1}}, {}},
+        {"square with a hole", SQUARE_4, {{{1, 1}, {1, 3}, {3, 3}, {3, 1}}}},
+        {"bar with two holes", {{0, 0}, {0, 4}, {8, 4}, {8, 0}},
+         {{{1, 1}, {1, 3}, {3, 3}, {3, 1}}, {{5, 1}, {5, 3}, {7, 3}, {7, 1}}}},
+        {"arch hole round a tongue", {{0, 0}, {0, 10}, {10, 10}, {10, 0}},
+         {{{1, 1}, {1, 9}, {9, 9}, {9, 1}, {7, 1}, {7, 7}, {3, 7}, {3, 1}}}},
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 200; ++i) {
+            Ref<Polygon2D> polygon = WithHoles(Ring(c.ring), c.holes);
+            const double area = polygon->GetArea();
+            const Rect bounds = polygon->GetBounds();
+            // Through a random point of the bounds at a random angle, reaching past the polygon.
+            const double px = bounds.x + unit(random) * bounds.width;
+            const double py = bounds.y + unit(random) * bounds.height;
+            const double angle = unit(random) * M_PI;
+            const double reach = bounds.width + bounds.height;
+            const Pair2D line = Line(px - std::cos(angle) * reach, py - std::sin(angle) * reach,
+                                     px + std::cos(angle) * reach, py + std::sin(angle) * reach);
+            const Slice2D result = LinearSlicer::Slice(polygon, line, true);
+            if (result.polygons.empty())
+                continue;
+            double sum = 0.0;
+            for (const Ref<Polygon2D>& piece : result.polygons) {
+                sum += piece->GetArea();
+                EXPECT_TRUE(piece->IsClockwise()) << "line " << line.ToString();
+                EXPECT_EQ(CheckPolygon(*piece), "") << "line " << line.ToString();
+            }
+            EXPECT_NEAR(sum, area, AreaTolerance(*polygon, result.collisions.size() / 2))
+                << "line " << line.ToString() << " pieces " << Text(RingsOf(result.polygons));
+        }
+    }
+}
+
+TEST(Slice2D, CreatesAndEditsItsLists)
+{
+    const Pair2D line = Line(0, 0, 1, 1);
+    Slice2D result = Slice2D::Create(line);
+    ASSERT_EQ(result.slice.size(), 2u);
+    EXPECT_EQ(result.slice[0], line.A);
+    EXPECT_EQ(result.slice[1], line.B);
+
+    Ref<Polygon2D> a = Ring(UNIT_SQUARE);
+    Ref<Polygon2D> b = Ring(UNIT_SQUARE);
+    result.AddPolygon(a);
+    result.AddPolygon(b);
+    result.RemovePolygon(Ring(UNIT_SQUARE)); // an equal polygon is another polygon
+    result.RemovePolygon(a);
+    EXPECT_EQ(result.polygons, PolygonList({b}));
+}
+
+} // namespace
+} // namespace crease
