@@ -32,21 +32,32 @@ std::string GeneralForm(F value, int maxFixedExponent)
         if (c != '.')
             digits += c;
 
-    std::string out = negative ? "-" : "";
+    // Appends only: GCC 12 at -O3 warns falsely (-Wrestrict) on chained string additions.
+    std::string out;
+    if (negative)
+        out.push_back('-');
+    const size_t pointAfter = static_cast<size_t>(exponent) + 1; // digits before the point
     if (exponent < -4 || exponent >= maxFixedExponent) {
-        out += digits[0];
-        if (digits.size() > 1)
-            out += "." + digits.substr(1);
-        std::string exp = std::to_string(std::abs(exponent));
-        if (exp.size() < 2)
-            exp = "0" + exp;
-        out += (exponent < 0 ? "E-" : "E+") + exp;
+        out.push_back(digits[0]);
+        if (digits.size() > 1) {
+            out.push_back('.');
+            out.append(digits, 1);
+        }
+        out.append(exponent < 0 ? "E-" : "E+");
+        if (std::abs(exponent) < 10)
+            out.push_back('0');
+        out.append(std::to_string(std::abs(exponent)));
     } else if (exponent < 0) {
-        out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
-    } else if (static_cast<size_t>(exponent) + 1 >= digits.size()) {
-        out += digits + std::string(static_cast<size_t>(exponent) + 1 - digits.size(), '0');
+        out.append("0.");
+        out.append(static_cast<size_t>(-exponent - 1), '0');
+        out.append(digits);
+    } else if (pointAfter >= digits.size()) {
+        out.append(digits);
+        out.append(pointAfter - digits.size(), '0');
     } else {
-        out += digits.substr(0, static_cast<size_t>(exponent) + 1) + "." + digits.substr(static_cast<size_t>(exponent) + 1);
+        out.append(digits, 0, pointAfter);
+        out.push_back('.');
+        out.append(digits, pointAfter);
     }
     return out;
 }
