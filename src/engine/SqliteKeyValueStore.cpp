@@ -172,6 +172,17 @@ std::shared_ptr<KeyValueStore> SqliteKeyValueStore::OpenOrFallBack(const std::fi
     return std::make_shared<MemoryKeyValueStore>();
 }
 
+std::shared_ptr<KeyValueStore> SqliteKeyValueStore::OpenDefault(const Environment& environment)
+{
+    const auto folder = DefaultDirectory(environment);
+    if (folder.empty()) {
+        Log::Error("saved data: no data folder (set CREASE_DATA_DIR or HOME); progress is kept in memory only and will be "
+                   "lost when the game closes");
+        return std::make_shared<MemoryKeyValueStore>();
+    }
+    return OpenOrFallBack(folder / FILE_NAME);
+}
+
 SqliteKeyValueStore::SqliteKeyValueStore(std::filesystem::path file, sqlite3* db) : file(std::move(file)), db(db) {}
 
 SqliteKeyValueStore::~SqliteKeyValueStore()

@@ -32,6 +32,9 @@ public:
     // What the platform installs: the store in the data folder, or a memory store (after an
     // error line saying that progress will not be kept) when that cannot be opened.
     static std::shared_ptr<KeyValueStore> OpenOrFallBack(const std::filesystem::path& file);
+    // The same for "prefs.db" in DefaultDirectory(environment). The desktop entry point installs
+    // it: KeyValueStore::SetCurrent(SqliteKeyValueStore::OpenDefault(std::getenv)).
+    static std::shared_ptr<KeyValueStore> OpenDefault(const Environment& environment);
 
     ~SqliteKeyValueStore() override;
     SqliteKeyValueStore(const SqliteKeyValueStore&) = delete;

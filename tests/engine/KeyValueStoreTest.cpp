@@ -274,6 +274,21 @@ TEST(SqliteKeyValueStore, DefaultDirectoryFollowsTheEnvironment)
         };
         EXPECT_EQ(SqliteKeyValueStore::DefaultDirectory(lookup), fs::path(c.expected));
     }
+
+    TempFolder folder;
+    const std::string dataDir = (folder.path / "data").string();
+    {
+        auto store = SqliteKeyValueStore::OpenDefault([&](const char* name) -> const char* {
+            return std::string(name) == "CREASE_DATA_DIR" ? dataDir.c_str() : nullptr;
+        });
+        ASSERT_NE(dynamic_cast<SqliteKeyValueStore*>(store.get()), nullptr);
+        store->SetInt("win_count", 1);
+    }
+    EXPECT_TRUE(fs::exists(folder.path / "data" / "prefs.db"));
+    LogCapture log;
+    auto nowhere = SqliteKeyValueStore::OpenDefault([](const char*) -> const char* { return nullptr; });
+    EXPECT_NE(dynamic_cast<MemoryKeyValueStore*>(nowhere.get()), nullptr);
+    EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
 }
 
 TEST(KeyValueStore, CurrentIsAMemoryStoreUntilThePlatformInstallsOne)
