@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "geometry/Math2D.h"
 #include "infra/EventDispatcher.h"
+#include "progress/PlayerPrefsManager.h"
 
 #include <algorithm>
 
@@ -144,6 +145,8 @@ void BaseLevel::SliceInPlaying(int foldlineIndex)
 {
     (void)foldlineIndex;
 }
+
+bool BaseLevel::IsVibrationOn() const { return PlayerPrefsManager::vibration() != 0; }
 
 void BaseLevel::PlayAnimation(LevelAnimation, int, std::function<void()> completed) { completed(); }
 

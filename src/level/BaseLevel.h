@@ -72,8 +72,9 @@ protected:
 
     // Runs the rotation of a fold or unfold; `completed` must be called once, when it ends.
     virtual void PlayAnimation(LevelAnimation kind, int lineIndex, std::function<void()> completed);
-    // The player's vibration switch and the haptic pulse. Default: no haptics.
-    virtual bool IsVibrationOn() const { return false; }
+    // The player's vibration switch (any non-zero stored value is on) and the haptic pulse,
+    // which does nothing until there is a haptics helper to give it.
+    virtual bool IsVibrationOn() const;
     virtual void Vibrate(int milliseconds) { (void)milliseconds; }
 };
 

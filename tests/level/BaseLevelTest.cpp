@@ -1,11 +1,14 @@
 #include "level/BaseLevel.h"
 
 #include "core/Log.h"
+#include "engine/MemoryKeyValueStore.h"
 #include "infra/EventDispatcher.h"
+#include "progress/PlayerPrefsManager.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 
 namespace crease {
@@ -325,6 +328,31 @@ TEST_F(LevelRules, TheWinIsPostedOnceWhenTheWinningFoldEndsWithNoPayload)
                                "Fold 2 Right: True",
                                "Wining",
                            }));
+}
+
+TEST_F(LevelRules, PulsesFollowTheStoredVibrationSwitch)
+{
+    struct PulseLevel : BaseLevel {
+        std::vector<int> pulses;
+        void Vibrate(int milliseconds) override { pulses.push_back(milliseconds); }
+    };
+    struct Case {
+        std::optional<int> stored;
+        std::vector<int> pulses;
+    };
+    const Case cases[] = {{std::nullopt, {}}, {0, {}}, {1, {50}}, {2, {50}}};
+    for (const auto& c : cases) {
+        auto previous = KeyValueStore::SetCurrent(std::make_shared<MemoryKeyValueStore>());
+        if (c.stored)
+            PlayerPrefsManager::vibration(*c.stored);
+        MeshFolder2D folder;
+        folder.foldLines = ThreeLines();
+        PulseLevel level;
+        level._meshFolder = &folder;
+        level.DoActionForLineIndex(0);
+        EXPECT_EQ(level.pulses, c.pulses) << (c.stored ? *c.stored : -1);
+        KeyValueStore::SetCurrent(previous);
+    }
 }
 
 TEST_F(LevelRules, ASlicingLevelCutsALineBeforeFoldingIt)
