@@ -56,6 +56,7 @@ protected:
 
 private:
     friend class Engine;
+    friend struct EngineInternals;
     friend class GameObject;
 
     GameObject* owner = nullptr;

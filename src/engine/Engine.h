@@ -107,10 +107,9 @@ public:
 
 private:
     friend class GameObject;
+    friend struct EngineInternals;
     friend class Component;
     friend class Transform;
-    friend class SceneReader;
-    friend class Instantiator;
     friend struct EngineTestAccess;
 
     GameObject* NewObject(std::string name, Scene* scene);

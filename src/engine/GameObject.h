@@ -61,6 +61,7 @@ public:
 
 private:
     friend class Engine;
+    friend struct EngineInternals;
     friend class Transform;
     friend struct EngineTestAccess;
     GameObject(Engine* engine, std::string name);

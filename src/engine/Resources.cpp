@@ -1,19 +1,304 @@
 #include "engine/Resources.h"
 
+#include "core/Log.h"
 #include "engine/Engine.h"
+#include "engine/EngineInternals.h"
+#include "engine/SceneFile.h"
+#include "engine/TypeRegistry.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <unordered_set>
 
 namespace crease {
+
+namespace {
+struct FileLoaderEntry {
+    std::type_index type;
+    Resources::FileLoader load;
+};
+std::map<std::string, FileLoaderEntry>& FileLoaders()
+{
+    static std::map<std::string, FileLoaderEntry> loaders;
+    return loaders;
+}
+} // namespace
 
 struct Resources::TemplateEntry {
     Ref<GameObject> root;
 };
 
-Resources::Resources(Engine& e) : engine(e) {}
-Resources::~Resources() = default;
+void LogResourceError(const std::string& text) { Log::Error(text); }
+
+Resources::Resources(Engine& e) : engine(e)
+{
+    const char* env = std::getenv("CREASE_ASSETS");
+    rootPath = env && *env ? std::filesystem::path(env) : std::filesystem::path("assets");
+}
+
+Resources::~Resources() { Clear(); }
+
+void Resources::SetRoot(std::filesystem::path root)
+{
+    Clear();
+    rootPath = std::move(root);
+}
+
+void Resources::RegisterFileErased(const std::string& extension, std::type_index type, FileLoader load)
+{
+    FileLoaders().insert_or_assign(extension, FileLoaderEntry{type, std::move(load)});
+}
+
+bool Resources::ReadFile(const std::string& relativePath, std::string& contents, std::string& error) const
+{
+    std::ifstream in(rootPath / relativePath, std::ios::binary);
+    if (!in) {
+        error = relativePath + ": cannot be read (looked under " + rootPath.string() + ")";
+        return false;
+    }
+    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = relativePath + ": cannot be read";
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<void> Resources::LoadErased(std::string_view pathView, std::type_index type, std::string& error)
+{
+    const std::string path(pathView);
+    if (auto it = cache.find(path); it != cache.end()) {
+        if (it->second.type == type)
+            return it->second.asset;
+        error = path + ": is a " + TypeNameOf(it->second.type) + ", not a " + TypeNameOf(type);
+        return nullptr;
+    }
+    if (templates.count(path)) {
+        error = path + ": is a template, not a " + TypeNameOf(type);
+        return nullptr;
+    }
+
+    std::shared_ptr<void> asset;
+    std::type_index found = typeid(void);
+    const std::filesystem::path jsonFile = path + ".json";
+    if (std::filesystem::exists(rootPath / jsonFile)) {
+        std::string text;
+        if (!ReadFile(jsonFile.string(), text, error))
+            return nullptr;
+        const json doc = json::parse(text, nullptr, false);
+        if (doc.is_discarded()) {
+            error = jsonFile.string() + ": is not well-formed JSON";
+            return nullptr;
+        }
+        if (doc.is_object() && doc.contains("objects")) {
+            error = path + ": is a template, not a " + TypeNameOf(type);
+            return nullptr;
+        }
+        if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string()) {
+            error = jsonFile.string() + ": expected an object with a \"type\" naming its asset type";
+            return nullptr;
+        }
+        const std::string typeName = doc["type"].get<std::string>();
+        const TypeInfo* info = TypeRegistry::Find(typeName);
+        if (!info || !info->readAsset) {
+            error = jsonFile.string() + ": type: \"" + typeName + "\" is not an asset type";
+            return nullptr;
+        }
+        if (info->type != type) {
+            error = path + ": is a " + typeName + ", not a " + TypeNameOf(type);
+            return nullptr;
+        }
+        ReadContext ctx(jsonFile.string(), this);
+        asset = info->readAsset(doc, ctx);
+        if (!asset) {
+            error = ctx.error();
+            return nullptr;
+        }
+        found = info->type;
+    } else {
+        std::string looked = jsonFile.string();
+        for (const auto& [extension, loader] : FileLoaders()) {
+            const std::string file = path + extension;
+            looked += ", " + file;
+            if (!std::filesystem::exists(rootPath / file))
+                continue;
+            if (loader.type != type) {
+                error = path + ": is a " + TypeNameOf(loader.type) + ", not a " + TypeNameOf(type);
+                return nullptr;
+            }
+            std::string text;
+            if (!ReadFile(file, text, error))
+                return nullptr;
+            const std::vector<unsigned char> bytes(text.begin(), text.end());
+            asset = loader.load(bytes, file, error);
+            if (!asset) {
+                if (error.empty())
+                    error = file + ": cannot be decoded";
+                return nullptr;
+            }
+            found = loader.type;
+            break;
+        }
+        if (!asset) {
+            error = path + ": no such asset (looked for " + looked + " under " + rootPath.string() + ")";
+            return nullptr;
+        }
+    }
+    cache.emplace(path, Cached{asset, found});
+    return asset;
+}
+
+GameObject* Resources::LoadTemplate(std::string_view path)
+{
+    std::string error;
+    GameObject* root = TryLoadTemplate(path, error);
+    if (!root)
+        Log::Error(error);
+    return root;
+}
+
+GameObject* Resources::TryLoadTemplate(std::string_view pathView, std::string& error)
+{
+    const std::string path(pathView);
+    if (auto it = templates.find(path); it != templates.end()) {
+        if (GameObject* root = it->second->root.Get())
+            return root;
+        templates.erase(it); // someone destroyed the template's root; read it again
+    }
+    if (auto it = cache.find(path); it != cache.end()) {
+        error = path + ": is a " + TypeNameOf(it->second.type) + ", not a template";
+        return nullptr;
+    }
+    const std::string file = path + ".json";
+    std::string text;
+    if (!ReadFile(file, text, error))
+        return nullptr;
+    const json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = file + ": is not well-formed JSON";
+        return nullptr;
+    }
+    if (doc.is_object() && doc.contains("type") && !doc.contains("objects")) {
+        error = path + ": is an asset of type " + doc["type"].dump() + ", not a template";
+        return nullptr;
+    }
+    std::vector<GameObject*> roots;
+    if (!SceneReader(engine).Read(doc, file, roots, &error))
+        return nullptr;
+    if (roots.size() != 1) {
+        error = file + ": objects: a template holds exactly one root object, this file has " + std::to_string(roots.size());
+        for (GameObject* r : roots)
+            engine.DestroyImmediate(r);
+        return nullptr;
+    }
+    auto entry = std::make_unique<TemplateEntry>();
+    entry->root.Reset(roots[0]);
+    templates.emplace(path, std::move(entry));
+    return roots[0];
+}
+
+void Resources::DropTemplate(const std::string& path)
+{
+    auto it = templates.find(path);
+    if (it == templates.end())
+        return;
+    GameObject* root = it->second->root.Get();
+    templates.erase(it);
+    if (root)
+        engine.DestroyImmediate(root);
+}
+
+std::size_t Resources::UnloadUnusedAssets()
+{
+    // Everything that references hold, found by walking the declared fields.
+    std::unordered_set<const GameObject*> referencedRoots;
+    const RemapFn note = [&](Object* o) -> Object* {
+        const GameObject* g = dynamic_cast<GameObject*>(o);
+        if (!g)
+            g = static_cast<Component*>(o)->gameObject();
+        referencedRoots.insert(g->transform()->root()->gameObject());
+        return o;
+    };
+    auto scanObject = [&](GameObject* o) {
+        for (Component* c : o->GetAllComponents())
+            if (const TypeInfo* info = TypeRegistry::Find(typeid(*c)))
+                info->fields.RemapAll(static_cast<Object*>(c), note);
+    };
+    for (GameObject* o : engine.AllObjects(true))
+        scanObject(o);
+    for (auto& [path, cached] : cache)
+        if (const TypeInfo* info = TypeRegistry::Find(cached.type); info && info->remapAsset)
+            info->remapAsset(cached.asset.get(), note);
+
+    // Kept templates keep the templates they refer to.
+    std::set<std::string> kept;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto& [path, entry] : templates) {
+            GameObject* root = entry->root.Get();
+            if (!root || kept.count(path) || !referencedRoots.count(root))
+                continue;
+            kept.insert(path);
+            grew = true;
+            std::vector<GameObject*> tree;
+            EngineInternals::CollectTree(engine, root, tree);
+            for (GameObject* o : tree)
+                scanObject(o);
+        }
+    }
+    std::size_t dropped = 0;
+    std::vector<std::string> unused;
+    for (auto& [path, entry] : templates)
+        if (!kept.count(path))
+            unused.push_back(path);
+    for (const std::string& path : unused) {
+        DropTemplate(path);
+        ++dropped;
+    }
+    // Assets may hold assets: repeat until nothing more comes free.
+    for (bool freed = true; freed;) {
+        freed = false;
+        for (auto it = cache.begin(); it != cache.end();) {
+            if (it->second.asset.use_count() == 1) {
+                it = cache.erase(it);
+                ++dropped;
+                freed = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    return dropped;
+}
+
 void Resources::Clear()
 {
+    std::vector<std::string> paths;
+    for (auto& [path, entry] : templates)
+        paths.push_back(path);
+    for (const std::string& path : paths)
+        DropTemplate(path);
     cache.clear();
-    templates.clear();
+}
+
+std::string Resources::PathOf(const void* asset) const
+{
+    for (const auto& [path, cached] : cache)
+        if (cached.asset.get() == asset)
+            return path;
+    return {};
+}
+
+std::string Resources::TemplatePathOf(const GameObject* object) const
+{
+    for (const auto& [path, entry] : templates)
+        if (entry->root.Get() == object)
+            return path;
+    return {};
 }
 
 } // namespace crease

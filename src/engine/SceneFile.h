@@ -18,9 +18,11 @@ class SceneReader {
 public:
     explicit SceneReader(Engine& engine) : engine(engine) {}
     // `file` is relative to the resources root ("scenes/GameplayScene.json").
-    bool ReadFile(const std::string& file, std::vector<GameObject*>& roots);
+    // The error goes to `error` when given, else to the log.
+    bool ReadFile(const std::string& file, std::vector<GameObject*>& roots, std::string* error = nullptr);
     // `file` only names the source in error lines.
-    bool Read(const nlohmann::json& document, const std::string& file, std::vector<GameObject*>& roots);
+    bool Read(const nlohmann::json& document, const std::string& file, std::vector<GameObject*>& roots,
+              std::string* error = nullptr);
 
 private:
     Engine& engine;
@@ -34,6 +36,7 @@ public:
     // False with one error line when a field cannot be written.
     bool Write(const std::vector<GameObject*>& roots, nlohmann::json& document, const std::string& fileForErrors = "");
     bool WriteFile(const std::vector<GameObject*>& roots, const std::string& absolutePath);
+
 
 private:
     Engine& engine;

@@ -78,6 +78,7 @@ public:
 
 private:
     friend class Engine;
+    friend struct EngineInternals;
     friend class GameObject;
     friend struct EngineTestAccess;
 
