@@ -22,7 +22,7 @@ public:
     EventParam() = default;
     EventParam(std::nullptr_t) {}
     template <typename T>
-    EventParam(T* object) : object(object) {} // NOLINT: a payload is made from any pointer
+    EventParam(T* object) : object(object) {} // implicit, so a post can pass the pointer itself
 
     bool HasValue() const { return object.has_value(); }
     template <typename T>
