@@ -2,6 +2,9 @@
 
 #include "core/Format.h"
 #include "core/Log.h"
+#include "services/Settings.h"
+
+#include <algorithm>
 
 namespace crease {
 
@@ -50,6 +53,16 @@ std::optional<std::string> AdErrorCodeName(int code)
     case AdErrorCode::SdkNotInitialized: return "SdkNotInitialized";
     }
     return std::nullopt;
+}
+
+LocalAdNetworkConfig LocalAdNetworkConfig::FromSettings(const Settings& settings)
+{
+    LocalAdNetworkConfig config;
+    config.failRate = 1.0 - std::clamp(static_cast<double>(settings.adFillRate), 0.0, 1.0);
+    config.interstitialLoadDelaySeconds = settings.interstitialLoadDelay;
+    config.rewardedLoadDelaySeconds = settings.rewardedLoadDelay;
+    config.bannerLoadDelaySeconds = settings.bannerLoadDelay;
+    return config;
 }
 
 LocalAdNetwork::LocalAdNetwork(LocalAdNetworkConfig config) : config(config), random(config.seed) {}
@@ -103,7 +116,8 @@ void LocalAdNetwork::Load(AdFormat format, std::string_view adUnitId)
         return; // one load per unit at a time, like the phone SDKs
     state = UnitState::Loading;
     Log::Info(Format("LocalAdNetwork: loading {0} {1}", FormatName(format), id));
-    After(config.loadDelaySeconds, [this, format, id] {
+    const double delay = format == AdFormat::Interstitial ? config.interstitialLoadDelaySeconds : config.rewardedLoadDelaySeconds;
+    After(delay, [this, format, id] {
         auto& unit = units[{format, id}];
         if (unit != UnitState::Loading)
             return;

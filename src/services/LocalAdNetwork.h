@@ -9,9 +9,12 @@
 
 namespace crease {
 
+struct Settings;
+
 struct LocalAdNetworkConfig {
     double initDelaySeconds = 0.2;
-    double loadDelaySeconds = 1.0;
+    double interstitialLoadDelaySeconds = 1.0;
+    double rewardedLoadDelaySeconds = 1.0;
     double bannerLoadDelaySeconds = 0.5;
     // Share of loads (full-screen and banner) that fail, 0 to 1, drawn from `seed`.
     double failRate = 0.0;
@@ -20,6 +23,9 @@ struct LocalAdNetworkConfig {
     double adSeconds = 5.0;
     // A failed banner load is tried again after this long; 0 never.
     double bannerRetrySeconds = 30.0;
+
+    // The knobs of the settings file; the rest keep their defaults.
+    static LocalAdNetworkConfig FromSettings(const Settings& settings);
 };
 
 // An ad network that lives on this machine. Loads take `loadDelaySeconds`, fail at `failRate`

@@ -2,6 +2,9 @@
 
 #include "core/Format.h"
 #include "core/Log.h"
+#include "services/Settings.h"
+
+#include <algorithm>
 
 namespace crease {
 
@@ -45,6 +48,14 @@ public:
 
     friend class LocalAppOpenAdSource;
 };
+
+LocalAppOpenAdConfig LocalAppOpenAdConfig::FromSettings(const Settings& settings)
+{
+    LocalAppOpenAdConfig config;
+    config.failRate = 1.0 - std::clamp(static_cast<double>(settings.appOpenFillRate), 0.0, 1.0);
+    config.loadDelaySeconds = settings.appOpenLoadDelay;
+    return config;
+}
 
 LocalAppOpenAdSource::LocalAppOpenAdSource(LocalAppOpenAdConfig config) : config(std::move(config)), random(this->config.seed)
 {

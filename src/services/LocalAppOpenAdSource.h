@@ -8,6 +8,8 @@
 
 namespace crease {
 
+struct Settings;
+
 struct LocalAppOpenAdConfig {
     double initDelaySeconds = 0.2;
     double loadDelaySeconds = 1.0;
@@ -17,6 +19,8 @@ struct LocalAppOpenAdConfig {
     // What each display is said to earn, in millionths of the currency.
     int64_t paidValueMicros = 1500;
     std::string currencyCode = "USD";
+
+    static LocalAppOpenAdConfig FromSettings(const Settings& settings);
 };
 
 // App-open ads from this machine: loads after a delay, fails at a seeded rate, and shows a
