@@ -214,6 +214,15 @@ void Resources::DropTemplate(const std::string& path)
 
 std::size_t Resources::UnloadUnusedAssets()
 {
+    // A dropped asset may have been all that kept a template, and the other way round.
+    std::size_t total = 0;
+    for (std::size_t dropped = UnloadUnusedOnce(); dropped > 0; dropped = UnloadUnusedOnce())
+        total += dropped;
+    return total;
+}
+
+std::size_t Resources::UnloadUnusedOnce()
+{
     // Everything that references hold, found by walking the declared fields.
     std::unordered_set<const GameObject*> referencedRoots;
     const RemapFn note = [&](Object* o) -> Object* {

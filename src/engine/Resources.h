@@ -80,6 +80,7 @@ private:
     struct TemplateEntry;
     static void RegisterFileErased(const std::string& extension, std::type_index type, FileLoader load);
     void DropTemplate(const std::string& path);
+    std::size_t UnloadUnusedOnce();
 
     Engine& engine;
     std::filesystem::path rootPath;

@@ -29,7 +29,8 @@ const TypeInfo& TypeRegistry::Add(TypeInfo info)
         r.byType.erase(it->second->type);
         *it->second = std::move(info);
     } else {
-        it = r.byName.emplace(info.name, std::make_unique<TypeInfo>(std::move(info))).first;
+        const std::string name = info.name; // before the move below empties it
+        it = r.byName.emplace(name, std::make_unique<TypeInfo>(std::move(info))).first;
     }
     r.byType[it->second->type] = it->second.get();
     return *it->second;
