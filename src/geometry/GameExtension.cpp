@@ -34,8 +34,10 @@ Ref<Polygon2D> GameExtension::Rearrange(const Ref<Polygon2D>& polygon, bool isCl
 std::string GameExtension::ListVector2DToString(const PointList& pointsList, std::string_view format)
 {
     std::string text = "Points";
-    for (const Ref<Vector2D>& p : pointsList)
-        text += " " + p->ToString(format);
+    for (const Ref<Vector2D>& p : pointsList) {
+        text += ' ';
+        text += p->ToString(format);
+    }
     return text;
 }
 

@@ -55,7 +55,7 @@ namespace {
 
 // t along lineA and u along lineB; false when the lines are (nearly) parallel.
 struct Crossing {
-    double de, t, u, rx, ry;
+    double de = 0, t = 0, u = 0, rx = 0, ry = 0;
 };
 
 inline bool Solve(const Vector2D& a0, const Vector2D& a1, const Vector2D& b0, const Vector2D& b1, Crossing& c)

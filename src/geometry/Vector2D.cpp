@@ -152,7 +152,16 @@ float Vector2D::Angle(const Vector2D& other) const { return UnsignedAngle(ToVect
 
 Vector2D Vector2D::normalized() const { return Vector2D(NormalizedSingle(x, y)); }
 
-std::string Vector2D::ToString(std::string_view) const { return "(" + ToText(x) + ", " + ToText(y) + ")"; }
+std::string Vector2D::ToString(std::string_view) const
+{
+    // Appends, not chained additions: GCC 12 warns falsely (-Wrestrict) on those in release builds.
+    std::string text = "(";
+    text += ToText(x);
+    text += ", ";
+    text += ToText(y);
+    text += ')';
+    return text;
+}
 
 Vector2D operator+(const Vector2D& a, const Vector2D& b) { return {a.x + b.x, a.y + b.y}; }
 Vector2D operator-(const Vector2D& a, const Vector2D& b) { return {a.x - b.x, a.y - b.y}; }
