@@ -81,6 +81,16 @@ Camera* Camera::main()
     return engine != nullptr ? FrameSystems::Of(*engine).mainCamera() : nullptr;
 }
 
+void Camera::DescribeFields(FieldList& f)
+{
+    f.Add("fieldOfView", &Camera::fieldOfView).Optional();
+    f.Add("nearClipPlane", &Camera::nearClipPlane).Optional();
+    f.Add("farClipPlane", &Camera::farClipPlane).Optional();
+    f.Add("isMainCamera", &Camera::isMainCamera).Optional();
+    f.Add("backgroundColor", &Camera::backgroundColor).Optional();
+    f.Add("aspect", &Camera::aspectOverride).Optional();
+}
+
 void Camera::OnEnable()
 {
     if (engine() != nullptr) FrameSystems::Of(*engine()).AddCamera(this);

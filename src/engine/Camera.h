@@ -6,6 +6,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/Component.h"
+#include "engine/FieldList.h"
 #include "engine/Ray.h"
 
 namespace crease {
@@ -41,6 +42,8 @@ public:
 
     // The first enabled main camera on an active object of the current engine, or null.
     static Camera* main();
+
+    static void DescribeFields(FieldList& f);
 
 protected:
     void OnEnable() override;

@@ -38,7 +38,7 @@ FrameSystems& FrameSystems::Of(Engine& engine)
         auto self = weak.lock();
         if (!self) return;
         self->sequences.Tick();
-        self->tweens.Tick(self->time.deltaTime(), self->time.unscaledDeltaTime());
+        self->tweens.Tick();
     });
     return *systems;
 }

@@ -35,7 +35,7 @@ public:
     Engine& engine() const { return owner; }
 
     Time time;
-    TweenManager tweens;
+    TweenManager tweens{time};
     TimedSequenceRunner sequences{time};
     Input input;
     // The screen in pixels; headless runs use the reference portrait size.

@@ -7,6 +7,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "geometry/MeshData.h"
+
 namespace crease {
 
 // Geometry to draw: vertices in the owner's local space, triangles as a flat list of vertex
@@ -34,6 +36,7 @@ public:
     // Sets all three arrays at once and recomputes the normals: the way mesh data arrives from
     // the polygon mesher. False when the triangles are refused (the mesh then has no triangles).
     bool SetData(std::vector<glm::vec3> vertices, std::vector<int> triangles, std::vector<glm::vec2> uv);
+    bool SetData(const MeshData& data) { return SetData(data.vertices, data.triangles, data.uv); }
 
     std::uint64_t version() const { return changes; }
 

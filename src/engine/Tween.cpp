@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/Lifetime.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
 
 namespace crease {
@@ -104,6 +105,7 @@ Tween TweenManager::Start(const LifetimeTracked* target, float duration, std::fu
     entry.generation = generation;
     entry.live = true;
     entry.duration = std::max(duration, 0.0f);
+    entry.startedInFrame = clock.frameCount();
     entry.dependsOnTarget = target != nullptr;
     if (target != nullptr) {
         entry.target = target->LifetimeToken();
@@ -145,8 +147,11 @@ void TweenManager::Finish(std::uint32_t index, bool runCompletion)
     if (runCompletion && completion) completion();
 }
 
-void TweenManager::Tick(float scaledDelta, float unscaledDelta)
+void TweenManager::Tick()
 {
+    const double scaledDelta = clock.deltaTimeExact();
+    const double unscaledDelta = clock.unscaledDeltaTimeExact();
+    const std::int64_t frame = clock.frameCount();
     ++ticking;
     const std::size_t count = order.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -157,6 +162,7 @@ void TweenManager::Tick(float scaledDelta, float unscaledDelta)
             Release(index);
             continue;
         }
+        if (entry->startedInFrame >= frame) continue;
         double delta = entry->unscaled ? unscaledDelta : scaledDelta;
         if (entry->delay > 0.0f) {
             entry->delay -= static_cast<float>(delta);

@@ -14,6 +14,7 @@
 namespace crease {
 
 class LifetimeTracked;
+class Time;
 class Transform;
 class TweenManager;
 
@@ -56,14 +57,16 @@ private:
     std::uint32_t generation = 0;
 };
 
-// Runs every tween of one engine; the engine ticks it once per frame after the components'
-// updates. A tween reads its start value on its first tick, so values set right after starting
-// it still count as the start. A tween started during a tick (in another tween's completion)
-// makes its first step in the next frame's tick. A tween whose target has been destroyed is
-// dropped silently at its next tick: its completion never runs.
+// Runs every tween of one engine against its clocks; the engine ticks it once per frame after
+// the components' updates. A tween makes its first step in the first frame that begins after it
+// was started (a tween started in an Update, a tap or another tween's completion alike), so a
+// 0.3 s tween ends 0.3 s after it was started, 18 frames later at 60 frames a second. It reads
+// its start value on that first step, so values set right after starting it still count as the
+// start. A tween whose target has been destroyed is dropped silently at its next tick: its
+// completion never runs.
 class TweenManager {
 public:
-    TweenManager() = default;
+    explicit TweenManager(const Time& clock) : clock(clock) {}
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
@@ -73,8 +76,8 @@ public:
     Tween Start(const LifetimeTracked* target, float duration, std::function<void()> begin,
                 std::function<void(float eased)> apply);
 
-    // Advance every tween by one frame.
-    void Tick(float scaledDelta, float unscaledDelta);
+    // Advance every tween by the clock's present frame.
+    void Tick();
 
     // Kills every tween that depends on `target`; returns how many.
     int KillTweensOf(const LifetimeTracked* target, bool complete = false);
@@ -120,6 +123,7 @@ private:
         float duration = 0.0f;
         float delay = 0.0f;
         double elapsed = 0.0;
+        std::int64_t startedInFrame = 0;
         std::weak_ptr<const void> target;
         const LifetimeTracked* targetAddress = nullptr;
         std::function<void()> begin;
@@ -133,6 +137,7 @@ private:
     bool TargetGone(const Entry& entry) const;
     void Finish(std::uint32_t index, bool runCompletion);
 
+    const Time& clock;
     std::vector<Entry> entries;
     std::vector<std::uint32_t> freeSlots;
     // Live tweens (slot, generation) in the order they were started, so the completions of one

@@ -249,6 +249,22 @@ TEST_F(TweenTest, CompletionsRunInStartOrderAndChainedTweensStartNextFrame)
     EXPECT_EQ(log.back(), "chained");
 }
 
+struct StartsATween : Component {
+    std::int64_t completedInFrame = 0;
+    void Start() override
+    {
+        Tweens().Move(transform(), {1, 0, 0}, 0.3f).OnComplete([this] { completedInFrame = GameTime().frameCount(); });
+    }
+};
+
+// Started in the first frame's Start, a 0.3 s tween ends 18 frames later, not 17.
+TEST_F(TweenTest, ATweenStartedInAFrameTakesItsFullDurationFromThen)
+{
+    auto* starter = engine.CreateGameObject("starter")->AddComponent<StartsATween>();
+    Frames(30);
+    EXPECT_EQ(starter->completedInFrame, 19);
+}
+
 TEST_F(TweenTest, ScaledTweensPauseWithTimeUnscaledOnesRunOn)
 {
     Transform* a = Make("scaled");
