@@ -2,18 +2,14 @@
 
 #include "core/Format.h"
 #include "core/Log.h"
+#include "services/Settings.h"
 
 namespace crease {
 
-AppOpenAdUnitIds& AppOpenAdManager::ConfiguredIds()
-{
-    static AppOpenAdUnitIds ids;
-    return ids;
-}
-
 AppOpenAdManager& AppOpenAdManager::Instance()
 {
-    static AppOpenAdManager instance(ConfiguredIds());
+    const Settings& settings = Settings::Current();
+    static AppOpenAdManager instance({settings.appOpenAdIdTier1, settings.appOpenAdIdTier2, settings.appOpenAdIdTier3});
     return instance;
 }
 

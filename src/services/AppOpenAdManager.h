@@ -19,10 +19,8 @@ class AppOpenAdManager {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-    // The shared manager, made on first use from AppOpenAdManager::ConfiguredIds().
+    // The shared manager, made on first use with the identifiers of Settings::Current().
     static AppOpenAdManager& Instance();
-    // The identifiers the shared manager is made with; set from the settings before first use.
-    static AppOpenAdUnitIds& ConfiguredIds();
 
     // `sdk` null: the installed AppOpenAdSdk::Current() at each request. `utcNow` empty: the system clock.
     explicit AppOpenAdManager(AppOpenAdUnitIds ids, AppOpenAdSdk* sdk = nullptr, Clock utcNow = {});

@@ -1,5 +1,8 @@
 #include "core/Log.h"
+#include "engine/Engine.h"
+#include "services/AppOpenAdLauncher.h"
 #include "services/AppOpenAdManager.h"
+#include "services/ApplicationPause.h"
 #include "services/LocalAppOpenAdSource.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +161,47 @@ TEST_F(AppOpenFixture, ASecondShowInTheSameFrameFailsOnceAndDoublesNothing)
     Step(0.0);
     EXPECT_EQ(Count("Closed app open ad"), 1);
     EXPECT_FALSE(manager.isShowingAd);
+}
+
+// The launcher drives the process's shared manager; this is the one test that touches it.
+TEST(AppOpenLauncher, StartsTheServiceShowsTheFirstAdAndShowsAgainOnResume)
+{
+    auto source = std::make_shared<LocalAppOpenAdSource>(LocalAppOpenAdConfig{.initDelaySeconds = 0.0, .loadDelaySeconds = 1.0});
+    AppOpenAdSdk::SetCurrent(source);
+    LogCapture log;
+    {
+        Engine engine;
+        engine.CreateGameObject("AppOpen")->AddComponent<AppOpenAdLauncher>();
+        auto run = [&](int frames) {
+            for (int i = 0; i < frames; ++i)
+                engine.Update(0.25f);
+        };
+        run(6);
+        const auto texts = log.Texts();
+        const auto open = std::find(texts.begin(), texts.end(),
+                                    "========================================== LOAD ADS OPEN ==========================================");
+        ASSERT_TRUE(open != texts.end() && open + 1 != texts.end());
+        EXPECT_EQ(open[1], "Start request Open App Ads Tier 1");
+        ASSERT_NE(source->CurrentlyShowing(), nullptr) << "the first ad of the process shows at once";
+        source->Close();
+        run(6); // closed, and the next one loaded
+
+        ApplicationPause::Notify(true);
+        run(1);
+        EXPECT_EQ(source->CurrentlyShowing(), nullptr) << "pausing shows nothing";
+        AppOpenAdManager::ResumeFromAds = true;
+        ApplicationPause::Notify(false);
+        run(1);
+        EXPECT_EQ(source->CurrentlyShowing(), nullptr);
+        AppOpenAdManager::ResumeFromAds = false;
+        ApplicationPause::Notify(false);
+        run(1);
+        EXPECT_NE(source->CurrentlyShowing(), nullptr);
+        EXPECT_EQ(engine.Find("AppOpen")->scene(), &engine.dontDestroyOnLoadScene());
+        source->Close();
+        run(1);
+    }
+    AppOpenAdSdk::SetCurrent(nullptr);
 }
 
 } // namespace
