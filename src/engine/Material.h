@@ -1,17 +1,49 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include <glm/vec4.hpp>
-#include <nlohmann/json_fwd.hpp>
 
+#include "engine/FieldList.h"
 #include "engine/Texture2D.h"
 
 namespace crease {
+
+// Values under names, written in files as one JSON object {"name": value, ...}.
+template <typename T>
+struct NamedValues {
+    std::map<std::string, T> values;
+};
+
+template <typename T>
+struct FieldCodec<NamedValues<T>> {
+    static bool Read(const json& v, NamedValues<T>& out, ReadContext& ctx)
+    {
+        if (!v.is_object()) return ctx.Fail("expected an object of named values");
+        NamedValues<T> read;
+        for (const auto& [name, item] : v.items()) {
+            ReadContext::Scope scope(ctx, "." + name);
+            T value{};
+            if (!FieldCodec<T>::Read(item, value, ctx)) return false;
+            read.values[name] = std::move(value);
+        }
+        out = std::move(read);
+        return true;
+    }
+    static json Write(const NamedValues<T>& v, WriteContext& ctx)
+    {
+        json out = json::object();
+        for (const auto& [name, value] : v.values) {
+            WriteContext::PathScope scope(ctx, "." + name);
+            out[name] = FieldCodec<T>::Write(value, ctx);
+        }
+        return out;
+    }
+    static void Remap(NamedValues<T>&, const RemapFn&) {}
+};
 
 // How a surface is drawn: a shader name and the named properties the shader reads. The paper
 // shader reads "_UsingTexture" (1: draw "_MainTex", 0: draw "_Color"), "_MainTex" and "_Color".
@@ -48,23 +80,21 @@ public:
     // Moves on every property change, so a renderer can tell when to rebind.
     std::uint64_t version() const { return changes; }
 
-    const std::map<std::string, int>& ints() const { return intProperties; }
-    const std::map<std::string, float>& floats() const { return floatProperties; }
-    const std::map<std::string, glm::vec4>& colors() const { return colorProperties; }
-    const std::map<std::string, std::shared_ptr<Texture2D>>& textures() const { return textureProperties; }
+    const std::map<std::string, int>& ints() const { return intProperties.values; }
+    const std::map<std::string, float>& floats() const { return floatProperties.values; }
+    const std::map<std::string, glm::vec4>& colors() const { return colorProperties.values; }
+    const std::map<std::string, std::shared_ptr<Texture2D>>& textures() const { return textureProperties.values; }
 
-    // The asset form: {"shader": "...", "ints": {...}, "floats": {...}, "colors": {"_Color": [r, g, b, a]},
-    // "textures": {"_MainTex": "Pictures/Cat"}}. Texture paths are resolved by the caller's loader.
-    // Returns nothing, with one error naming the file and the field, on a malformed entry.
-    using TextureLoader = std::function<std::shared_ptr<Texture2D>(const std::string& path)>;
-    static std::shared_ptr<Material> FromJson(const nlohmann::json& json, const std::string& fileForErrors,
-                                              const TextureLoader& loader = nullptr);
+    // The asset form, for files {"type": "Material", ...} or inline in a renderer's field:
+    // {"shader": "Paper", "ints": {"_UsingTexture": 1}, "floats": {...},
+    //  "colors": {"_Color": [r, g, b, a]}, "textures": {"_MainTex": "Pictures/Cat"}}.
+    static void DescribeFields(FieldList& f);
 
 private:
-    std::map<std::string, int> intProperties;
-    std::map<std::string, float> floatProperties;
-    std::map<std::string, glm::vec4> colorProperties;
-    std::map<std::string, std::shared_ptr<Texture2D>> textureProperties;
+    NamedValues<int> intProperties;
+    NamedValues<float> floatProperties;
+    NamedValues<glm::vec4> colorProperties;
+    NamedValues<std::shared_ptr<Texture2D>> textureProperties;
     std::uint64_t changes = 0;
 };
 

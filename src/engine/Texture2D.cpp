@@ -48,16 +48,17 @@ bool Texture2D::SetPixels(const std::vector<glm::vec4>& colours)
     return true;
 }
 
-std::shared_ptr<Texture2D> Texture2D::DecodePNG(const std::vector<unsigned char>& bytes, const std::string& nameForErrors)
+std::shared_ptr<Texture2D> Texture2D::DecodePNG(const std::vector<unsigned char>& bytes, const std::string& file,
+                                                std::string& error)
 {
     int width = 0, height = 0, channels = 0;
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
-        Log::Error(nameForErrors + ": the file is too large to be a picture");
+        error = file + ": the file is too large to be a picture";
         return nullptr;
     }
     unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (data == nullptr) {
-        Log::Error(nameForErrors + ": not a readable PNG picture (" + stbi_failure_reason() + ")");
+        error = file + ": not a readable PNG picture (" + stbi_failure_reason() + ")";
         return nullptr;
     }
     auto texture = std::make_shared<Texture2D>(width, height);
@@ -71,7 +72,7 @@ std::shared_ptr<Texture2D> Texture2D::DecodePNG(const std::vector<unsigned char>
         }
     }
     stbi_image_free(data);
-    texture->name = nameForErrors;
+    texture->name = file;
     texture->Apply();
     return texture;
 }
@@ -84,7 +85,10 @@ std::shared_ptr<Texture2D> Texture2D::LoadPNG(const std::string& path)
         return nullptr;
     }
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return DecodePNG(bytes, path);
+    std::string error;
+    auto texture = DecodePNG(bytes, path, error);
+    if (!texture) Log::Error(error);
+    return texture;
 }
 
 namespace {

@@ -40,7 +40,9 @@ public:
     // Decodes a PNG file (any channel count; straight alpha). Returns nothing and logs one error
     // naming the file when it cannot be read.
     static std::shared_ptr<Texture2D> LoadPNG(const std::string& path);
-    static std::shared_ptr<Texture2D> DecodePNG(const std::vector<unsigned char>& bytes, const std::string& nameForErrors);
+    // The same from bytes in memory; nothing, with `error` naming the file, when undecodable.
+    static std::shared_ptr<Texture2D> DecodePNG(const std::vector<unsigned char>& bytes, const std::string& file,
+                                                std::string& error);
     // Writes the texture as an 8-bit RGBA PNG; false (with an error line) when it cannot.
     bool SavePNG(const std::string& path) const;
 

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include <filesystem>
+#include <fstream>
 
 #include "core/Log.h"
+#include "engine/Engine.h"
+#include "engine/RenderTypes.h"
+#include "engine/Resources.h"
 
 namespace crease {
 namespace {
@@ -45,36 +49,55 @@ TEST(MaterialTest, ACopyIsIndependentButSharesItsTextures)
     EXPECT_EQ(blank.mainTexture(), nullptr);
 }
 
-TEST(MaterialTest, ReadsItsAssetFormAndNamesTheBadField)
+// A material file names its picture by resources path; a bad entry gives one error naming the
+// file and the field.
+TEST(MaterialTest, LoadsFromItsFileWithItsPictureAndNamesTheBadField)
 {
-    auto picture = std::make_shared<Texture2D>(1, 1);
-    auto loader = [&](const std::string& path) { return path == "Pictures/Cat" ? picture : nullptr; };
-    const auto good = nlohmann::json::parse(R"({"shader": "Paper", "ints": {"_UsingTexture": 1},
-        "floats": {"_Cutoff": 0.5}, "colors": {"_Color": [1, 0.5, 0]}, "textures": {"_MainTex": "Pictures/Cat"}})");
-    auto material = Material::FromJson(good, "Materials/White.json", loader);
+    RegisterRenderTypes();
+    const auto root = std::filesystem::temp_directory_path() / "crease-material-test";
+    std::filesystem::create_directories(root / "Materials");
+    std::filesystem::create_directories(root / "Pictures");
+    Texture2D dot(1, 1);
+    dot.SetPixel(0, 0, {1, 0, 0, 1});
+    ASSERT_TRUE(dot.SavePNG((root / "Pictures/Dot.png").string()));
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(root / "Materials" / (name + ".json")) << text;
+    };
+    write("White", R"({"type": "Material", "shader": "Paper", "ints": {"_UsingTexture": 1},
+        "floats": {"_Cutoff": 0.5}, "colors": {"_Color": [1, 0.5, 0, 1]}, "textures": {"_MainTex": "Pictures/Dot"}})");
+    write("BadInt", R"({"type": "Material", "ints": {"_UsingTexture": 1.5}})");
+    write("BadColor", R"({"type": "Material", "colors": {"_Color": "red"}})");
+    write("NoPicture", R"({"type": "Material", "textures": {"_MainTex": "Pictures/Cat"}})");
+
+    Engine engine;
+    engine.resources().SetRoot(root);
+    auto material = engine.resources().Load<Material>("Materials/White");
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->shaderName, "Paper");
     EXPECT_EQ(material->GetInt("_UsingTexture"), 1);
     EXPECT_EQ(material->GetFloat("_Cutoff"), 0.5f);
     EXPECT_EQ(material->color(), glm::vec4(1, 0.5f, 0, 1));
-    EXPECT_EQ(material->mainTexture(), picture);
+    ASSERT_NE(material->mainTexture(), nullptr);
+    EXPECT_EQ(material->mainTexture()->GetPixel(0, 0), glm::vec4(1, 0, 0, 1));
 
     struct Case {
-        const char* json;
-        const char* error;
+        const char* path;
+        const char* field;
     };
     const Case cases[] = {
-        {R"([1])", "Materials/White.json: (top level): expected an object"},
-        {R"({"shader": 3})", "Materials/White.json: shader: expected a text"},
-        {R"({"ints": {"_UsingTexture": 1.5}})", "Materials/White.json: ints._UsingTexture: expected a whole number"},
-        {R"({"colors": {"_Color": [1, 0]}})", "Materials/White.json: colors._Color: expected [r, g, b] or [r, g, b, a] numbers"},
-        {R"({"textures": {"_MainTex": "Pictures/Dog"}})", "Materials/White.json: textures._MainTex: no picture at \"Pictures/Dog\""},
+        {"Materials/BadInt", "ints._UsingTexture"},
+        {"Materials/BadColor", "colors._Color"},
+        {"Materials/NoPicture", "Pictures/Cat"},
     };
     for (const Case& c : cases) {
         LogCapture capture;
-        EXPECT_EQ(Material::FromJson(nlohmann::json::parse(c.json), "Materials/White.json", loader), nullptr) << c.json;
-        EXPECT_EQ(capture.Texts(LogLevel::Error), std::vector<std::string>{c.error});
+        EXPECT_EQ(engine.resources().Load<Material>(c.path), nullptr) << c.path;
+        const auto errors = capture.Texts(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u) << c.path;
+        EXPECT_NE(errors[0].find(std::string(c.path) + ".json"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.field), std::string::npos) << errors[0];
     }
+    std::filesystem::remove_all(root);
 }
 
 } // namespace

@@ -55,11 +55,11 @@ TEST(Texture2DTest, UnreadableFilesGiveOneErrorNamingThem)
 {
     LogCapture capture;
     EXPECT_EQ(Texture2D::LoadPNG("/nonexistent/cat.png"), nullptr);
-    EXPECT_EQ(Texture2D::DecodePNG({'n', 'o', 't', 'p', 'n', 'g'}, "Pictures/Cat.png"), nullptr);
     const auto errors = capture.Texts(LogLevel::Error);
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0], "/nonexistent/cat.png: cannot open the picture");
-    EXPECT_EQ(errors[1].rfind("Pictures/Cat.png: not a readable PNG picture", 0), 0u) << errors[1];
+    EXPECT_EQ(errors, std::vector<std::string>{"/nonexistent/cat.png: cannot open the picture"});
+    std::string error;
+    EXPECT_EQ(Texture2D::DecodePNG({'n', 'o', 't', 'p', 'n', 'g'}, "Pictures/Cat.png", error), nullptr);
+    EXPECT_EQ(error.rfind("Pictures/Cat.png: not a readable PNG picture", 0), 0u) << error;
 }
 
 } // namespace
