@@ -111,6 +111,20 @@ public:
     }
 };
 
+// A small component with an asset, a rotation and a list of structs.
+class Dressed : public Component {
+public:
+    std::shared_ptr<TestConfig> config;
+    glm::quat turn{1, 0, 0, 0};
+    std::vector<Colourway> ways;
+    static void DescribeFields(FieldList& f)
+    {
+        f.Add("config", &Dressed::config).Optional();
+        f.Add("turn", &Dressed::turn).Optional();
+        f.Add("ways", &Dressed::ways).Optional();
+    }
+};
+
 // A component type nobody registers.
 class Unregistered : public Component {};
 
@@ -118,6 +132,7 @@ inline void RegisterTestTypes()
 {
     TypeRegistry::RegisterComponent<Marker>("Marker");
     TypeRegistry::RegisterComponent<Holder>("Holder");
+    TypeRegistry::RegisterComponent<Dressed>("Dressed");
     TypeRegistry::RegisterAsset<TestConfig>("TestConfig");
     TypeRegistry::RegisterAsset<OtherConfig>("OtherConfig");
 }

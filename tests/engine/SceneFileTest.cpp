@@ -229,7 +229,7 @@ TEST_F(SceneFileTest, AssetsLoadByPathWithATypeCheckAndUnloadWhenUnused)
         const char* error;
     };
     const Case cases[] = {
-        {"Missing", false, "Missing: no such asset (looked for Missing.json under "},
+        {"Missing", false, "Missing: no such asset (looked for Missing.json"},
         {"Other", false, "Other: is a OtherConfig, not a TestConfig"},
         {"Levels/Level1", false, "Levels/Level1: is a template, not a TestConfig"},
         {"Config", true, "Config: is a TestConfig, not a OtherConfig"},

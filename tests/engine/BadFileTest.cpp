@@ -1,0 +1,146 @@
+#include "EngineTestTypes.h"
+
+#include "core/Log.h"
+#include "engine/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace crease {
+namespace {
+
+using namespace crease::test;
+namespace fs = std::filesystem;
+
+// Each broken file is written to a fresh folder and loaded as a scene over a good one: it must
+// give exactly one error line, naming the file and the field, and change nothing.
+class BadFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTestTypes();
+        root = fs::temp_directory_path() / ("crease-bad-files-" + std::to_string(::getpid()));
+        fs::create_directories(root / "scenes");
+        Write("scenes/Good.json", R"({"objects": [{"name": "Keep", "components": [{"type": "Marker", "tag": "keep"}]}]})");
+        Write("Other.json", R"({"type": "OtherConfig", "value": 1})");
+        Write("Broken.json", R"({"type": "TestConfig", "level": "five", "lineTemplate": null})");
+        engine.resources().SetRoot(root);
+        ASSERT_TRUE(engine.LoadScene("Good"));
+    }
+    void TearDown() override { fs::remove_all(root); }
+    void Write(const std::string& file, const std::string& text)
+    {
+        std::ofstream(root / file, std::ios::binary) << text;
+    }
+    fs::path root;
+    Engine engine;
+};
+
+TEST_F(BadFileTest, EachFaultGivesOneErrorNamingFileAndFieldAndLoadsNothing)
+{
+    struct Case {
+        std::string contents; // empty: no file at all
+        std::string error;    // exact, or a prefix when it ends in "..."
+    };
+    const std::string obj = R"({"objects": [{"name": "A", "components": [)";
+    const std::string end = "]}]}";
+    const Case cases[] = {
+        {"", "scenes/Bad.json: cannot be read (looked under " + fs::path(root).string() + ")"},
+        {R"({"objects": [)", "scenes/Bad.json: is not well-formed JSON (at byte 14)"},
+        {R"([1, 2])", R"(scenes/Bad.json: expected an object with a list "objects")"},
+        {R"({"objects": [], "extra": 1})", "scenes/Bad.json: .extra: unknown key; the file has objects"},
+        {R"({"objects": [{"name": "A", "childs": []}]})",
+         "scenes/Bad.json: objects[0].childs: unknown key; an object has id, name, active, transform, components, children"},
+        {R"({"objects": [{"name": 4}]})", "scenes/Bad.json: objects[0].name: expected a text"},
+        {R"({"objects": [{"transform": {"position": [1, 2]}}]})",
+         "scenes/Bad.json: objects[0].transform.position: expected a list of 3 numbers"},
+        {R"({"objects": [{"id": 1}, {"id": 1}]})", "scenes/Bad.json: objects[1].id: the id 1 is used twice in the file"},
+        {(obj + R"({"type": "Nope"})" + end),
+         R"(scenes/Bad.json: objects[0].components[0].type: unknown component type "Nope"; known types: ...)"},
+        {(obj + R"({"tag": "x"})" + end),
+         R"(scenes/Bad.json: objects[0].components[0]: expected an object with a "type" naming the component type)"},
+        {(obj + R"({"type": "Marker"})" + end),
+         "scenes/Bad.json: objects[0].components[0] (Marker).tag: missing; every field of Marker must be given"},
+        {(obj + R"({"type": "Marker", "tag": 5})" + end),
+         "scenes/Bad.json: objects[0].components[0] (Marker).tag: expected a text"},
+        {(obj + R"({"type": "Marker", "tag": "a", "colour": 1})" + end),
+         "scenes/Bad.json: objects[0].components[0] (Marker).colour: unknown field; Marker has tag, partner, spot"},
+        {(obj + R"({"type": "Marker", "tag": "a", "partner": 99})" + end),
+         "scenes/Bad.json: objects[0].components[0] (Marker).partner: names id 99, but the file has no object or "
+         "component with that id"},
+        {(obj + R"({"type": "Marker", "tag": "a", "partner": "self"})" + end),
+         R"(scenes/Bad.json: objects[0].components[0] (Marker).partner: expected an id, {"asset": "path of a template"} or null)"},
+        {(obj + R"({"type": "Marker", "id": 7, "tag": "a", "spot": 7})" + end),
+         "scenes/Bad.json: objects[0].components[0] (Marker).spot: names a Marker on 'A', expected a Transform"},
+        {(obj + R"({"type": "Marker", "tag": "a", "spot": {"asset": "Gone"}})" + end),
+         R"(scenes/Bad.json: objects[0].components[0] (Marker).spot: names the template "Gone", which cannot be loaded: Gone.json: cannot be read (looked under )" +
+             root.string() + ")"},
+        {R"({"objects": [{"name": "A"}, {"name": "B", "children": [{"components": [{"type": "Dressed"}, {"type": "Dressed", "ways": [{"name": "w", "colour": [1, 1, 1, 1], "lines": [0, "one"]}]}]}]}]})",
+         "scenes/Bad.json: objects[1].children[0].components[1] (Dressed).ways[0].lines[1]: expected a whole number"},
+        {(obj + R"({"type": "Dressed", "turn": [0, 0, 0, 0]})" + end),
+         "scenes/Bad.json: objects[0].components[0] (Dressed).turn: is not a rotation (all four numbers are 0)"},
+        {(obj + R"({"type": "Dressed", "config": "Other"})" + end),
+         "scenes/Bad.json: objects[0].components[0] (Dressed).config: Other: is a OtherConfig, not a TestConfig"},
+        {(obj + R"({"type": "Dressed", "config": "Broken"})" + end),
+         "scenes/Bad.json: objects[0].components[0] (Dressed).config: Broken.json: .level: expected a whole number"},
+        {(obj + R"({"type": "Dressed", "config": 3})" + end),
+         "scenes/Bad.json: objects[0].components[0] (Dressed).config: expected the resources path of a TestConfig (a "
+         "text), an inline asset or null"},
+    };
+    const std::size_t liveBefore = ObjectSlots::LiveCount();
+    for (const Case& c : cases) {
+        fs::remove(root / "scenes/Bad.json");
+        if (!c.contents.empty())
+            Write("scenes/Bad.json", c.contents);
+        MarkerJournal().clear();
+        LogCapture log;
+        EXPECT_FALSE(engine.LoadScene("Bad")) << c.error;
+        ASSERT_EQ(log.Lines().size(), 1u) << c.error;
+        EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+        const std::string& text = log.Lines()[0].text;
+        if (c.error.ends_with("...")) {
+            const std::string prefix = c.error.substr(0, c.error.size() - 3);
+            EXPECT_EQ(text.substr(0, prefix.size()), prefix);
+        } else {
+            EXPECT_EQ(text, c.error);
+        }
+        EXPECT_EQ(engine.activeScene().name(), "Good");
+        EXPECT_NE(engine.Find("Keep"), nullptr);
+        EXPECT_EQ(ObjectSlots::LiveCount(), liveBefore) << "nothing half-way: " << c.error;
+        EXPECT_TRUE(MarkerJournal().empty()) << "no hook ran for a part of a bad file: " << c.error;
+        EXPECT_TRUE(engine.CheckInvariants().empty());
+    }
+}
+
+TEST_F(BadFileTest, AssetFilesCheckTheirTypeAndFields)
+{
+    struct Case {
+        const char* file;
+        const char* contents;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"A.json", R"({"level": 1})", R"(A.json: expected an object with a "type" naming its asset type)"},
+        {"B.json", R"({"type": "Marker"})", R"(B.json: type: "Marker" is not an asset type)"},
+        {"C.json", R"({"type": "TestConfig", "level": 1})", "C.json: .lineTemplate: missing; every field of TestConfig must be given"},
+        {"D.json", "{oops", "D.json: is not well-formed JSON"},
+    };
+    for (const Case& c : cases) {
+        Write(c.file, c.contents);
+        LogCapture log;
+        const std::string path = fs::path(c.file).stem().string();
+        EXPECT_EQ(engine.resources().Load<TestConfig>(path), nullptr);
+        EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{c.error});
+    }
+    Write("Two.json", R"({"objects": [{"name": "a"}, {"name": "b"}]})");
+    LogCapture log;
+    EXPECT_EQ(engine.resources().LoadTemplate("Two"), nullptr);
+    EXPECT_EQ(log.Texts(LogLevel::Error),
+              std::vector<std::string>{"Two.json: objects: a template holds exactly one root object, this file has 2"});
+}
+
+} // namespace
+} // namespace crease
