@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/FieldList.h"
+#include "engine/Ref.h"
+#include "infra/SingletonAsset.h"
+#include "infra/SoundType.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace crease {
+
+class Camera;
+class GameObject;
+
+// One authored theme: a background reached at a win count.
+struct ThemeStruct {
+    int unlockCondtion = 0;
+    bool isNeedWatchVideo = true;
+    // Resources paths of the pictures.
+    std::string icon;
+    std::string iconLarge;
+    std::string sprite;
+    std::string themeName;
+
+    static void DescribeFields(FieldList& f);
+};
+
+// The game's configuration asset ("DataManager" in the resources folder, docs/formats.md).
+// Fields that name pictures, sounds, materials and templates hold their resources paths.
+class DataManager : public SingletonAsset<DataManager> {
+public:
+    // Level templates in rotation: the level counter wraps at this value.
+    int publicLevel = 0;
+    std::string lineRenderTemplate;
+    std::map<SoundType, std::string> soundDict;
+    std::vector<ThemeStruct> themes;
+    std::string textureWhite;
+    std::string textureBlack;
+    std::string textureWithOutline;
+    int rateUsShowValue = 9;
+    std::string unknowIcon;
+    std::string quickNotification;
+
+    // The main camera, cached until it is destroyed.
+    Camera* camera();
+    // A new copy in the scene of level template number index + 1 ("Levels/Level{0}"), or null
+    // with the loader's error line when there is none.
+    GameObject* GetLevelAt(int index);
+
+    static void DescribeFields(FieldList& f);
+    static void Register();
+
+private:
+    Ref<Camera> _mainCamera;
+};
+
+} // namespace crease
