@@ -7,7 +7,7 @@
 #include "geometry/Vector2DList.h"
 
 #include <algorithm>
-#include <cassert>
+#include <cmath>
 #include <glm/vec2.hpp>
 #include <utility>
 #include <vector>
@@ -21,6 +21,17 @@ bool BoundsOverlap(const Rect& a, const Rect& b)
     return a.xMax() > b.xMin() && b.xMax() > a.xMin() && a.yMax() > b.yMin() && b.yMax() > a.yMin();
 }
 
+// False only when no edge of polygon can meet chord: the segment test accepts crossings up to
+// 0.0001 of either segment's length beyond its ends, far inside the margin here.
+bool MayMeet(const Polygon2D& polygon, const Pair2D& chord)
+{
+    const Rect a = polygon.GetBounds();
+    const Rect b = Math2D::GetBounds(chord);
+    const double margin = 0.001 * (static_cast<double>(a.width) + a.height + b.width + b.height) + 1e-6;
+    return a.xMax() + margin >= b.xMin() && b.xMax() + margin >= a.xMin() && a.yMax() + margin >= b.yMin() &&
+           b.yMax() + margin >= a.yMin();
+}
+
 // Builds the rings of the pieces point by point with the snapping and the duplicate rule of
 // AddPoint, the rule tested against the point's neighbours in the ring (the one before it, and the
 // first point when the ring closes) rather than against the whole ring. The two agree on every
@@ -31,49 +42,226 @@ bool BoundsOverlap(const Rect& a, const Rect& b)
 // paper and losing the triangles between.
 class RingBuilder {
 public:
-    RingBuilder() { probe.pointsList.reserve(1); }
-    RingBuilder(const RingBuilder&) = delete;
-    RingBuilder& operator=(const RingBuilder&) = delete;
-
-    void Add(Polygon2D& ring, const Ref<Vector2D>& point)
+    static void Add(Polygon2D& ring, const Ref<Vector2D>& point)
     {
         if (!IsDuplicate(ring.pointsList.empty() ? nullptr : ring.pointsList.back(), point))
             ring.pointsList.push_back(point);
     }
-    void Close(Polygon2D& ring)
+    static void Close(Polygon2D& ring)
     {
         if (ring.pointsList.size() > 1 && IsDuplicate(ring.pointsList.front(), ring.pointsList.back()))
             ring.pointsList.pop_back();
     }
-    // Appends ringPoints re-walked from a cut (Vector2DList::GetListStartingIntersectLine), from
-    // the first crossing round to where the walk comes back to it, that return point included;
-    // the walk's tail, which repeats the other crossings, is left out.
-    void AddWalkFromCut(Polygon2D& ring, const PointList& ringPoints, const PointList& walk)
+    // Appends ringPoints re-walked from where line first crosses it, as
+    // Vector2DList::GetListStartingIntersectLine walks it, up to where the walk comes back to that
+    // crossing, the return point included; the walk's tail, which repeats the other crossings, is
+    // left out. Each edge's crossing is computed once, before any point is snapped.
+    static void AddWalkFromCut(Polygon2D& ring, const PointList& ringPoints, const Pair2D& line)
     {
-        if (walk.empty())
+        const std::size_t n = ringPoints.size();
+        // Edge i runs from point i - 1 to point i, edge 0 being the closing one.
+        std::vector<Ref<Vector2D>> crossings(n);
+        std::size_t first = n;
+        for (std::size_t i = 0; i < n; ++i) {
+            crossings[i] = Math2D::GetPointLineIntersectLine(Pair2D(ringPoints[i == 0 ? n - 1 : i - 1], ringPoints[i]), line, false);
+            if (crossings[i] && first == n)
+                first = i;
+        }
+        if (first == n)
             return;
-        // Every vertex comes once and every crossing twice, the second time in the tail.
-        assert(walk.size() > ringPoints.size() && (walk.size() - ringPoints.size()) % 2 == 0);
-        const std::size_t length = ringPoints.size() + (walk.size() - ringPoints.size()) / 2 + 1;
-        for (std::size_t i = 0; i < length; ++i)
-            Add(ring, walk[i]);
+        Ref<Vector2D> back = crossings[first]->Copy();
+        Add(ring, crossings[first]);
+        for (std::size_t step = 1; step <= n; ++step) {
+            const std::size_t i = (first + step) % n;
+            Add(ring, ringPoints[i == 0 ? n - 1 : i - 1]);
+            if (i != first && crossings[i])
+                Add(ring, crossings[i]);
+        }
+        Add(ring, back);
     }
 
 private:
-    // Snaps point in place, as AddPoint does, and tells whether it lies within reach of neighbour.
-    bool IsDuplicate(const Ref<Vector2D>& neighbour, const Ref<Vector2D>& point)
+    // Snaps point in place and tells whether it lies within reach of neighbour: the grid and the
+    // duplicate distance of Polygon2D::AddPoint, written out here because the slicer adds every
+    // point of every piece and the cut must stay linear in the ring's length.
+    static bool IsDuplicate(const Ref<Vector2D>& neighbour, const Ref<Vector2D>& point)
     {
-        probe.pointsList.clear();
-        if (neighbour)
-            probe.pointsList.push_back(neighbour);
-        probe.AddPoint(point, -1);
-        const bool duplicate = probe.pointsList.back() != point;
-        probe.pointsList.clear();
-        return duplicate;
+        point->x = SnapToGrid(point->x);
+        point->y = SnapToGrid(point->y);
+        if (!neighbour)
+            return false;
+        const double limit = 0.01f;
+        // The distance is at least the difference on either axis, so most points need no root.
+        if (std::fabs(neighbour->x - point->x) >= limit || std::fabs(neighbour->y - point->y) >= limit)
+            return false;
+        return Vector2D::Distance(*neighbour, *point) < limit;
+    }
+    // The doubled coordinate, in single precision, within 0.01 of a whole number goes to it.
+    static double SnapToGrid(double value)
+    {
+        const float s = 2.0f * static_cast<float>(value);
+        const float r = std::rint(s); // ties to even
+        return std::fabs(r - s) < 0.01f ? static_cast<double>(r * 0.5f) : value;
+    }
+};
+
+// The cuts write their pieces to a list; the public functions wrap them in a Slice2D.
+void CutOnce(const Ref<Polygon2D>& polygon, const Pair2D& slice, bool ignoreInside, PolygonList& pieces);
+void CutWithoutHoles(const Polygon2D& polygon, const Pair2D& slice, PolygonList& pieces);
+void CutWithOneHole(const Polygon2D& polygon, const Pair2D& slice, const Ref<Polygon2D>& holeA,
+                    const Ref<Polygon2D>& holeB, PolygonList& pieces);
+void CutWithTwoHoles(const Polygon2D& polygon, const Pair2D& slice, const Ref<Polygon2D>& holeA,
+                     const Ref<Polygon2D>& holeB, PolygonList& pieces);
+
+void CutOnce(const Ref<Polygon2D>& polygon, const Pair2D& slice, bool ignoreInside, PolygonList& pieces)
+{
+    if (Vector2D::Distance(*slice.A, *slice.B) < 0.001) {
+        Log::Warning("<color=FFFF00FF>Kerfmill: Slice is too short</color>");
+        return;
+    }
+    if (!ignoreInside) {
+        const bool inA = polygon->PointInPoly(*slice.A);
+        const bool inB = polygon->PointInPoly(*slice.B);
+        if (inA || inB) {
+            Log::Info(Format("<color=FFFF00FF>In Poly:{0} {1}</color>", inA, inB));
+            Log::Warning("<color=FFFF00FF>Kerfmill: Incorrect Split: Code 1</color>");
+            return;
+        }
     }
 
-    Polygon2D probe;
-};
+    Ref<Polygon2D> holeA = polygon->PointInHole(*slice.A);
+    Ref<Polygon2D> holeB = polygon->PointInHole(*slice.B);
+    int holes = (holeA ? 1 : 0) + (holeB ? 1 : 0);
+    if (holes == 2 && holeA == holeB)
+        holes = 1;
+    switch (holes) {
+    case 0:
+        CutWithoutHoles(*polygon, slice, pieces);
+        break;
+    case 1:
+        CutWithOneHole(*polygon, slice, holeA, holeB, pieces);
+        break;
+    default:
+        CutWithTwoHoles(*polygon, slice, holeA, holeB, pieces);
+        break;
+    }
+}
+
+void CutWithoutHoles(const Polygon2D& polygon, const Pair2D& slice, PolygonList& pieces)
+{
+    if (!polygon.LineIntersectHoles(slice).empty())
+        return;
+
+    const PointList& ring = polygon.pointsList;
+    const std::size_t n = ring.size();
+    Ref<Polygon2D> parts[2] = {Polygon2D::New(), Polygon2D::New()};
+    // Neither part can hold more than the ring and both crossings.
+    parts[0]->pointsList.reserve(n + 2);
+    parts[1]->pointsList.reserve(n + 2);
+    int current = 0;
+    std::vector<glm::vec2> seen;
+    seen.reserve(4);
+    int count = 0;
+    // The closed edges, the closing one (last point, first point) first.
+    for (std::size_t i = 0; i < n; ++i) {
+        const Pair2D edge(ring[i == 0 ? n - 1 : i - 1], ring[i]);
+        Ref<Vector2D> q = Math2D::GetPointLineIntersectLine(edge, slice, false);
+        // A crossing at a vertex is found on both edges that meet there; it counts once.
+        if (q && !GameExtension::ContainsWithThreshold(seen, q->ToVector2(), 0.001f)) {
+            RingBuilder::Add(*parts[0], q);
+            RingBuilder::Add(*parts[1], q);
+            seen.push_back(q->ToVector2());
+            current = 1 - current;
+            ++count;
+        }
+        RingBuilder::Add(*parts[current], edge.B);
+    }
+    RingBuilder::Close(*parts[0]);
+    RingBuilder::Close(*parts[1]);
+
+    if (count == 2) {
+        const std::size_t first = pieces.size();
+        if (parts[0]->pointsList.size() > 2)
+            pieces.push_back(parts[0]);
+        if (parts[1]->pointsList.size() >= 3)
+            pieces.push_back(parts[1]);
+        for (std::size_t k = first; k < pieces.size(); ++k)
+            for (const Ref<Polygon2D>& hole : polygon.holesList)
+                if (pieces[k]->PolyInPoly(*hole))
+                    pieces[k]->AddHole(hole);
+        return;
+    }
+    if (count == 3)
+        Log::Warning("Kerfmill: Linear Slice with 3 points");
+}
+
+void CutWithOneHole(const Polygon2D& polygon, const Pair2D& slice, const Ref<Polygon2D>& holeA,
+                    const Ref<Polygon2D>& holeB, PolygonList& pieces)
+{
+    if (holeA == holeB) {
+        // Both ends in one hole: the chord cuts off the material that the hole wraps around.
+        Ref<Polygon2D> outer = Polygon2D::New(polygon.pointsList);
+        Ref<Polygon2D> parts[2] = {Polygon2D::New(), Polygon2D::New()};
+        int current = 0;
+        for (const Pair2D& edge : Pair2D::GetList(holeA->pointsList, true)) {
+            if (Ref<Vector2D> q = Math2D::GetPointLineIntersectLine(slice, edge, false)) {
+                RingBuilder::Add(*parts[0], q);
+                RingBuilder::Add(*parts[1], q);
+                current = 1 - current;
+            }
+            RingBuilder::Add(*parts[current], edge.B);
+        }
+        RingBuilder::Close(*parts[0]);
+        RingBuilder::Close(*parts[1]);
+        if (parts[0]->pointsList.size() < 3 || parts[1]->pointsList.size() < 3)
+            return;
+        const bool firstIsPiece = parts[0]->GetArea() <= parts[1]->GetArea();
+        const Ref<Polygon2D>& piece = parts[firstIsPiece ? 0 : 1];
+        const Ref<Polygon2D>& hole = parts[firstIsPiece ? 1 : 0];
+        // The polygon's other holes stay: with the piece when they lie in it, else with outer;
+        // the cut hole's place in the list goes to its larger part.
+        for (const Ref<Polygon2D>& other : polygon.holesList) {
+            if (other == holeA)
+                outer->AddHole(hole);
+            else if (Math2D::PolyInPoly(*piece, *other))
+                piece->AddHole(other);
+            else
+                outer->AddHole(other);
+        }
+        pieces.push_back(piece);
+        pieces.push_back(outer);
+        return;
+    }
+
+    // One end in the hole, the other outside: the cut opens the hole to the outside.
+    const Ref<Polygon2D>& hole = holeA ? holeA : holeB;
+    std::reverse(hole->pointsList.begin(), hole->pointsList.end());
+    Ref<Polygon2D> opened = Polygon2D::New();
+    RingBuilder::AddWalkFromCut(*opened, polygon.pointsList, slice);
+    RingBuilder::AddWalkFromCut(*opened, hole->pointsList, slice);
+    for (const Ref<Polygon2D>& other : polygon.holesList)
+        if (other != hole)
+            opened->AddHole(other);
+    pieces.push_back(opened);
+}
+
+void CutWithTwoHoles(const Polygon2D& polygon, const Pair2D& slice, const Ref<Polygon2D>& holeA,
+                     const Ref<Polygon2D>& holeB, PolygonList& pieces)
+{
+    if (holeA == holeB) {
+        Log::Warning("Kerfmill: Incorrect Split 2: Cannot Split Into Same Hole");
+        return;
+    }
+    Ref<Polygon2D> merged = Polygon2D::New();
+    RingBuilder::AddWalkFromCut(*merged, holeA->pointsList, slice);
+    RingBuilder::AddWalkFromCut(*merged, holeB->pointsList, slice);
+    Ref<Polygon2D> outer = Polygon2D::New(polygon.pointsList);
+    for (const Ref<Polygon2D>& other : polygon.holesList)
+        if (other != holeA && other != holeB)
+            outer->AddHole(other);
+    outer->AddHole(merged);
+    pieces.push_back(outer);
+}
 
 } // namespace
 
@@ -90,37 +278,47 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
     crossings = Vector2DList::GetListSortedToPoint(crossings, *slice.A);
 
     // The stretches of the line that run through material, between consecutive crossings.
-    std::vector<std::pair<Ref<Vector2D>, Ref<Vector2D>>> chords;
+    PointList chords;
     for (std::size_t k = 0; k + 1 < crossings.size(); ++k) {
         const Vector2D& a = *crossings[k];
         const Vector2D& b = *crossings[k + 1];
         if (a.x == b.x && a.y == b.y)
             continue;
-        if (polygon->PointInPoly(Vector2D((a.x + b.x) * 0.5, (a.y + b.y) * 0.5)))
-            chords.emplace_back(crossings[k], crossings[k + 1]);
+        if (polygon->PointInPoly(Vector2D((a.x + b.x) * 0.5, (a.y + b.y) * 0.5))) {
+            chords.push_back(crossings[k]);
+            chords.push_back(crossings[k + 1]);
+        }
     }
+    result.collisions = chords;
 
+    result.polygons.reserve(chords.size() / 2 + 2);
     result.AddPolygon(polygon);
-    for (const auto& [a, b] : chords) {
-        result.AddCollision(a);
-        result.AddCollision(b);
-
+    PolygonList before;
+    PolygonList made;
+    for (std::size_t k = 0; k < chords.size(); k += 2) {
         // Lengthened so that both ends lie just outside the material the chord runs through.
-        Ref<Vector2D> a2 = a->Copy();
-        Ref<Vector2D> b2 = b->Copy();
-        const double theta = Vector2D::Atan2(*a2, *b2);
-        a2->Push(theta, precision);
-        b2->Push(theta, -precision);
-        const Pair2D extended(a2, b2);
+        Ref<Vector2D> a = chords[k]->Copy();
+        Ref<Vector2D> b = chords[k + 1]->Copy();
+        const double theta = Vector2D::Atan2(*a, *b);
+        a->Push(theta, precision);
+        b->Push(theta, -precision);
+        const Pair2D extended(a, b);
 
-        const PolygonList pieces = result.polygons;
-        for (const Ref<Polygon2D>& piece : pieces) {
-            Slice2D cut = SingleSlice(piece, extended, ignoreInside);
-            if (cut.polygons.empty())
+        // A piece out of the chord's reach would give nothing, and walking it would not change
+        // it either: it is a piece of an earlier cut, whose points were snapped when it was made
+        // (the polygon itself and the pieces sharing its outline are always in reach).
+        const bool tooShort = Vector2D::Distance(*a, *b) < 0.001;
+        before = result.polygons;
+        for (const Ref<Polygon2D>& piece : before) {
+            if (!tooShort && !MayMeet(*piece, extended))
+                continue;
+            made.clear();
+            CutOnce(piece, extended, ignoreInside, made);
+            if (made.empty())
                 continue;
             result.AddSlice(extended);
-            for (Ref<Polygon2D>& made : cut.polygons)
-                result.AddPolygon(std::move(made));
+            for (Ref<Polygon2D>& p : made)
+                result.AddPolygon(std::move(p));
             result.RemovePolygon(piece);
         }
     }
@@ -131,74 +329,14 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
 Slice2D LinearSlicer::SingleSlice(const Ref<Polygon2D>& polygon, const Pair2D& slice, bool ignoreInside)
 {
     Slice2D result = Slice2D::Create(slice);
-    if (Vector2D::Distance(*slice.A, *slice.B) < 0.001) {
-        Log::Warning("<color=FFFF00FF>Kerfmill: Slice is too short</color>");
-        return result;
-    }
-    if (!ignoreInside) {
-        const bool inA = polygon->PointInPoly(*slice.A);
-        const bool inB = polygon->PointInPoly(*slice.B);
-        if (inA || inB) {
-            Log::Info(Format("<color=FFFF00FF>In Poly:{0} {1}</color>", inA, inB));
-            Log::Warning("<color=FFFF00FF>Kerfmill: Incorrect Split: Code 1</color>");
-            return result;
-        }
-    }
-
-    Ref<Polygon2D> holeA = polygon->PointInHole(*slice.A);
-    Ref<Polygon2D> holeB = polygon->PointInHole(*slice.B);
-    int holes = (holeA ? 1 : 0) + (holeB ? 1 : 0);
-    if (holes == 2 && holeA == holeB)
-        holes = 1;
-    switch (holes) {
-    case 0:
-        return SliceWithoutHoles(polygon, slice);
-    case 1:
-        return SliceWithOneHole(polygon, slice, holeA, holeB);
-    default:
-        return SliceWithTwoHoles(polygon, slice, holeA, holeB);
-    }
+    CutOnce(polygon, slice, ignoreInside, result.polygons);
+    return result;
 }
 
 Slice2D LinearSlicer::SliceWithoutHoles(const Ref<Polygon2D>& polygon, const Pair2D& slice)
 {
     Slice2D result = Slice2D::Create(slice);
-    if (!polygon->LineIntersectHoles(slice).empty())
-        return result;
-
-    Ref<Polygon2D> pieces[2] = {Polygon2D::New(), Polygon2D::New()};
-    RingBuilder builder;
-    int current = 0;
-    std::vector<glm::vec2> seen;
-    int count = 0;
-    for (const Pair2D& edge : Pair2D::GetList(polygon->pointsList, true)) {
-        Ref<Vector2D> q = Math2D::GetPointLineIntersectLine(edge, slice, false);
-        // A crossing at a vertex is found on both edges that meet there; it counts once.
-        if (q && !GameExtension::ContainsWithThreshold(seen, q->ToVector2(), 0.001f)) {
-            builder.Add(*pieces[0], q);
-            builder.Add(*pieces[1], q);
-            seen.push_back(q->ToVector2());
-            current = 1 - current;
-            ++count;
-        }
-        builder.Add(*pieces[current], edge.B);
-    }
-    builder.Close(*pieces[0]);
-    builder.Close(*pieces[1]);
-
-    if (count == 2) {
-        if (pieces[0]->pointsList.size() > 2)
-            result.AddPolygon(pieces[0]);
-        if (pieces[1]->pointsList.size() >= 3)
-            result.AddPolygon(pieces[1]);
-        for (const Ref<Polygon2D>& piece : result.polygons)
-            for (const Ref<Polygon2D>& hole : polygon->holesList)
-                if (piece->PolyInPoly(*hole))
-                    piece->AddHole(hole);
-        return result;
-    }
-    if (count == 3)
-        Log::Warning("Kerfmill: Linear Slice with 3 points");
+    CutWithoutHoles(*polygon, slice, result.polygons);
     return result;
 }
 
@@ -206,53 +344,7 @@ Slice2D LinearSlicer::SliceWithOneHole(const Ref<Polygon2D>& polygon, const Pair
                                        const Ref<Polygon2D>& holeA, const Ref<Polygon2D>& holeB)
 {
     Slice2D result = Slice2D::Create(slice);
-    if (holeA == holeB) {
-        // Both ends in one hole: the chord cuts off the material that the hole wraps around.
-        Ref<Polygon2D> outer = Polygon2D::New(polygon->pointsList);
-        Ref<Polygon2D> parts[2] = {Polygon2D::New(), Polygon2D::New()};
-        RingBuilder builder;
-        int current = 0;
-        for (const Pair2D& edge : Pair2D::GetList(holeA->pointsList, true)) {
-            if (Ref<Vector2D> q = Math2D::GetPointLineIntersectLine(slice, edge, false)) {
-                builder.Add(*parts[0], q);
-                builder.Add(*parts[1], q);
-                current = 1 - current;
-            }
-            builder.Add(*parts[current], edge.B);
-        }
-        builder.Close(*parts[0]);
-        builder.Close(*parts[1]);
-        if (parts[0]->pointsList.size() < 3 || parts[1]->pointsList.size() < 3)
-            return result;
-        const bool firstIsPiece = parts[0]->GetArea() <= parts[1]->GetArea();
-        const Ref<Polygon2D>& piece = parts[firstIsPiece ? 0 : 1];
-        const Ref<Polygon2D>& hole = parts[firstIsPiece ? 1 : 0];
-        // The polygon's other holes stay: with the piece when they lie in it, else with outer;
-        // the cut hole's place in the list goes to its larger part.
-        for (const Ref<Polygon2D>& other : polygon->holesList) {
-            if (other == holeA)
-                outer->AddHole(hole);
-            else if (Math2D::PolyInPoly(*piece, *other))
-                piece->AddHole(other);
-            else
-                outer->AddHole(other);
-        }
-        result.AddPolygon(piece);
-        result.AddPolygon(outer);
-        return result;
-    }
-
-    // One end in the hole, the other outside: the cut opens the hole to the outside.
-    const Ref<Polygon2D>& hole = holeA ? holeA : holeB;
-    std::reverse(hole->pointsList.begin(), hole->pointsList.end());
-    Ref<Polygon2D> opened = Polygon2D::New();
-    RingBuilder builder;
-    builder.AddWalkFromCut(*opened, polygon->pointsList, Vector2DList::GetListStartingIntersectLine(polygon->pointsList, slice));
-    builder.AddWalkFromCut(*opened, hole->pointsList, Vector2DList::GetListStartingIntersectLine(hole->pointsList, slice));
-    for (const Ref<Polygon2D>& other : polygon->holesList)
-        if (other != hole)
-            opened->AddHole(other);
-    result.AddPolygon(opened);
+    CutWithOneHole(*polygon, slice, holeA, holeB, result.polygons);
     return result;
 }
 
@@ -260,20 +352,7 @@ Slice2D LinearSlicer::SliceWithTwoHoles(const Ref<Polygon2D>& polygon, const Pai
                                         const Ref<Polygon2D>& holeA, const Ref<Polygon2D>& holeB)
 {
     Slice2D result = Slice2D::Create(slice);
-    if (holeA == holeB) {
-        Log::Warning("Kerfmill: Incorrect Split 2: Cannot Split Into Same Hole");
-        return result;
-    }
-    Ref<Polygon2D> merged = Polygon2D::New();
-    RingBuilder builder;
-    builder.AddWalkFromCut(*merged, holeA->pointsList, Vector2DList::GetListStartingIntersectLine(holeA->pointsList, slice));
-    builder.AddWalkFromCut(*merged, holeB->pointsList, Vector2DList::GetListStartingIntersectLine(holeB->pointsList, slice));
-    Ref<Polygon2D> outer = Polygon2D::New(polygon->pointsList);
-    for (const Ref<Polygon2D>& other : polygon->holesList)
-        if (other != holeA && other != holeB)
-            outer->AddHole(other);
-    outer->AddHole(merged);
-    result.AddPolygon(outer);
+    CutWithTwoHoles(*polygon, slice, holeA, holeB, result.polygons);
     return result;
 }
 

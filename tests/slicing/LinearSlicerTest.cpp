@@ -125,6 +125,41 @@ TEST(LinearSlicerSlice, CutsIntoTheExpectedPieces)
     }
 }
 
+TEST(LinearSlicerSlice, CrossingsFollowTheGridAndTheDuplicateDistance)
+{
+    // The unit square cut straight across at height y: where do the crossings land, and how many
+    // pieces are left? A piece thinner than the duplicate distance 0.01 loses its corners to the
+    // crossings and is no piece.
+    struct Case {
+        double y;
+        double crossingY;
+        std::size_t pieces;
+    };
+    const Case cases[] = {
+        {0.5049, 0.5, 2},
+        {0.4951, 0.5, 2},
+        {0.5051, 0.5051, 2},
+        {0.4949, 0.4949, 2},
+        {0.992, 0.992, 1},
+        {0.008, 0.008, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        const Slice2D result = LinearSlicer::Slice(Ring(UNIT_SQUARE), Line(-1, c.y, 2, c.y), true);
+        ASSERT_EQ(result.polygons.size(), c.pieces) << Text(RingsOf(result.polygons));
+        // The crossing on the left edge: the point there that is no corner.
+        Ref<Vector2D> crossing;
+        for (const Ref<Vector2D>& p : result.polygons[0]->pointsList)
+            if (p->x == 0.0 && p->y != 0.0 && p->y != 1.0)
+                crossing = p;
+        ASSERT_TRUE(crossing) << Text(RingsOf(result.polygons));
+        EXPECT_NEAR(crossing->y, c.crossingY, 1e-12);
+        if (c.crossingY == 0.5) {
+            EXPECT_EQ(crossing->y, 0.5);
+        }
+    }
+}
+
 TEST(LinearSlicerSlice, PiecesShareTheSourceVerticesAndTheirCrossings)
 {
     Ref<Polygon2D> square = Ring(UNIT_SQUARE);
