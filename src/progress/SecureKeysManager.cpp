@@ -3,8 +3,11 @@
 #include "progress/PrefsAdapter.h"
 
 #include "engine/Object.h"
+#include "engine/TypeRegistry.h"
 
 namespace crease {
+
+void SecureKeysManager::Register() { TypeRegistry::RegisterComponent<SecureKeysManager>("SecureKeysManager"); }
 
 void SecureKeysManager::Awake()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/FieldList.h"
 
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@ namespace crease {
 class SecureKeysManager : public Component {
 public:
     std::vector<std::string> keys;
+
+    static void DescribeFields(FieldList& f) { f.Add("keys", &SecureKeysManager::keys); }
+    // Makes the type known to scene files as "SecureKeysManager".
+    static void Register();
 
 protected:
     void Awake() override;
