@@ -70,7 +70,7 @@ TEST(PlayerPrefsDurability, EveryReturnedWriteSurvivesSigkill)
 
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayMicros(0, 40000);
+    std::uniform_int_distribution<int> delayMicros(0, 20000);
     constexpr int KILLS = 200;
     struct Round { int level = 0, wins = 0, themes = 0; };
     Round last; // what the file held after the previous kill
@@ -87,14 +87,22 @@ TEST(PlayerPrefsDurability, EveryReturnedWriteSurvivesSigkill)
             WriteUntilKilled(file, fds[1]);
         }
         close(fds[1]);
+        // One kill in four counts from the fork, so some land while the store is being opened;
+        // the others from the first returned write, so that a slow start on a busy machine
+        // cannot make them all miss the writes.
+        int reported = 0;
+        bool any = false;
+        const bool fromStart = kill % 4 == 0;
+        if (!fromStart) {
+            any = read(fds[0], &reported, sizeof reported) == sizeof reported;
+            ASSERT_TRUE(any) << "the writer ended before its first write";
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped by itself, status " << status;
 
-        int reported = 0;
-        bool any = false;
         for (int value = 0; read(fds[0], &value, sizeof value) == sizeof value;) {
             reported = value;
             any = true;
@@ -131,7 +139,6 @@ TEST(PlayerPrefsDurability, EveryReturnedWriteSurvivesSigkill)
     fs::remove_all(folder);
     std::cout << "survived " << KILLS << " kills, " << killsDuringWrites << " of them after at least one write, last level "
               << last.level << "\n";
-    EXPECT_GT(killsDuringWrites, KILLS / 2) << "most kills should land while the writer is writing";
 }
 
 } // namespace
