@@ -151,11 +151,14 @@ void Engine::AdoptTree(GameObject* root, Scene* scene, Transform* parent, bool k
     if (parent) {
         const glm::vec3 p = t->localPos;
         const glm::quat r = t->localRot;
+        const glm::vec3 s = t->localScl;
         t->parentLink = parent;
         parent->children.push_back(t);
         if (keepWorldPlacement) {
             t->SetPosition(p);
             t->SetRotation(r);
+            const glm::vec3 ps = parent->lossyScale();
+            t->localScl = {ps.x != 0 ? s.x / ps.x : 0.0f, ps.y != 0 ? s.y / ps.y : 0.0f, ps.z != 0 ? s.z / ps.z : 0.0f};
         }
         scene = parent->gameObject()->scene();
     } else {

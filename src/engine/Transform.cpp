@@ -181,9 +181,13 @@ bool Transform::SetParent(Transform* newParent, bool keepWorldPlacement)
                    newParent->gameObject()->name);
         return false;
     }
-    if (newParent == parentLink) {
-        // Same parent: the object still moves to the end, as any re-parenting does.
-        return SetAsLastSibling();
+    if (newParent == parentLink)
+        return true;
+    Scene* targetScene = newParent ? newParent->gameObject()->scene() : self->scene();
+    if ((targetScene == nullptr) != (self->scene() == nullptr)) {
+        // A template's objects live outside every scene; a copy is how they enter one.
+        Log::Error("SetParent: " + self->name + " and its new parent are not both in a scene; copy a template with Instantiate");
+        return false;
     }
 
     const glm::vec3 worldPos = position();
@@ -191,7 +195,6 @@ bool Transform::SetParent(Transform* newParent, bool keepWorldPlacement)
     const glm::vec3 worldScale = lossyScale();
 
     e->Unlink(self);
-    Scene* targetScene = newParent ? newParent->gameObject()->scene() : self->scene();
     if (newParent) {
         parentLink = newParent;
         newParent->children.push_back(this);

@@ -64,8 +64,9 @@ public:
     // Moves the object under `newParent` (null: a root of its scene), as the last child. With
     // keepWorldPlacement the world position, rotation and scale stay where they were; without,
     // the local values are kept and the world placement follows the new parent. Refused (false,
-    // with an error line) while the engine walks the tree, for a destroyed object, and when the
-    // new parent is the object itself or one of its descendants.
+    // with an error line) while the engine walks the tree, for a destroyed object, when the new
+    // parent is the object itself or one of its descendants, and between a template's objects
+    // and a scene's. The same parent again changes nothing.
     bool SetParent(Transform* newParent, bool keepWorldPlacement = true);
     std::size_t GetSiblingIndex() const;
     // Moves the object within its parent's children (or its scene's roots); clamped to the end.

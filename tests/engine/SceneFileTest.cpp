@@ -142,9 +142,15 @@ TEST_F(SceneFileTest, TemplateCopiesPointAtTheirOwnParts)
         EXPECT_EQ(paper->localPosition(), glm::vec3(0, 0, 0.5f));
     }
     EXPECT_NE(copies[0]->GetComponent<Marker>()->partner.Get(), copies[1]->GetComponent<Marker>()->partner.Get());
-    // The template itself is untouched.
+    // The template itself is untouched, and stays out of the scene.
     Marker* original = level->GetComponent<Marker>();
     EXPECT_EQ(original->partner->gameObject()->transform()->parent(), level->transform());
+    LogCapture log;
+    EXPECT_FALSE(level->transform()->SetParent(holderObject->transform()));
+    EXPECT_FALSE(holderObject->transform()->SetParent(level->transform()));
+    EXPECT_EQ(level->scene(), nullptr);
+    EXPECT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(Journal(), Lines{});
 }
 
 TEST_F(SceneFileTest, CopyingALiveTreeKeepsReferencesThatLeaveIt)
