@@ -32,7 +32,11 @@ FrameSystems& FrameSystems::Of(Engine& engine)
     auto systems = std::make_shared<FrameSystems>(engine);
     registry[&engine] = systems;
     // The engine's frame callbacks keep the systems alive exactly as long as the engine.
-    engine.AddFrameCallback(FramePhase::BeforeUpdate, [systems](float delta) { systems->time.Advance(delta); });
+    engine.AddFrameCallback(FramePhase::BeforeUpdate, [systems](float delta) {
+        // The engine hands the step over as a float; the fixed step is kept exact so that
+        // headless clocks read 0.5 after 30 frames, not 0.50000002.
+        systems->time.Advance(delta == static_cast<float>(Time::FIXED_STEP) ? Time::FIXED_STEP : static_cast<double>(delta));
+    });
     std::weak_ptr<FrameSystems> weak = systems;
     engine.AddFrameCallback(FramePhase::AfterUpdate, [weak](float) {
         auto self = weak.lock();
