@@ -60,7 +60,8 @@ public:
     {
         const std::size_t n = ringPoints.size();
         // Edge i runs from point i - 1 to point i, edge 0 being the closing one.
-        std::vector<Ref<Vector2D>> crossings(n);
+        thread_local PointList crossings; // kept between calls so that it does not allocate again
+        crossings.assign(n, nullptr);
         std::size_t first = n;
         for (std::size_t i = 0; i < n; ++i) {
             crossings[i] = Math2D::GetPointLineIntersectLine(Pair2D(ringPoints[i == 0 ? n - 1 : i - 1], ringPoints[i]), line, false);
@@ -78,6 +79,7 @@ public:
                 Add(ring, crossings[i]);
         }
         Add(ring, back);
+        crossings.clear();
     }
 
 private:
@@ -159,8 +161,8 @@ void CutWithoutHoles(const Polygon2D& polygon, const Pair2D& slice, PolygonList&
     parts[0]->pointsList.reserve(n + 2);
     parts[1]->pointsList.reserve(n + 2);
     int current = 0;
-    std::vector<glm::vec2> seen;
-    seen.reserve(4);
+    thread_local std::vector<glm::vec2> seen; // kept between calls so that it does not allocate again
+    seen.clear();
     int count = 0;
     // The closed edges, the closing one (last point, first point) first.
     for (std::size_t i = 0; i < n; ++i) {
@@ -237,6 +239,7 @@ void CutWithOneHole(const Polygon2D& polygon, const Pair2D& slice, const Ref<Pol
     const Ref<Polygon2D>& hole = holeA ? holeA : holeB;
     std::reverse(hole->pointsList.begin(), hole->pointsList.end());
     Ref<Polygon2D> opened = Polygon2D::New();
+    opened->pointsList.reserve(polygon.pointsList.size() + hole->pointsList.size() + 6);
     RingBuilder::AddWalkFromCut(*opened, polygon.pointsList, slice);
     RingBuilder::AddWalkFromCut(*opened, hole->pointsList, slice);
     for (const Ref<Polygon2D>& other : polygon.holesList)
@@ -253,6 +256,7 @@ void CutWithTwoHoles(const Polygon2D& polygon, const Pair2D& slice, const Ref<Po
         return;
     }
     Ref<Polygon2D> merged = Polygon2D::New();
+    merged->pointsList.reserve(holeA->pointsList.size() + holeB->pointsList.size() + 6);
     RingBuilder::AddWalkFromCut(*merged, holeA->pointsList, slice);
     RingBuilder::AddWalkFromCut(*merged, holeB->pointsList, slice);
     Ref<Polygon2D> outer = Polygon2D::New(polygon.pointsList);
@@ -277,8 +281,10 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
         return result;
     crossings = Vector2DList::GetListSortedToPoint(crossings, *slice.A);
 
-    // The stretches of the line that run through material, between consecutive crossings.
-    PointList chords;
+    // The stretches of the line that run through material, between consecutive crossings; their
+    // ends are the collisions, two by two.
+    PointList& chords = result.collisions;
+    chords.reserve(crossings.size());
     for (std::size_t k = 0; k + 1 < crossings.size(); ++k) {
         const Vector2D& a = *crossings[k];
         const Vector2D& b = *crossings[k + 1];
@@ -289,12 +295,12 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
             chords.push_back(crossings[k + 1]);
         }
     }
-    result.collisions = chords;
 
     result.polygons.reserve(chords.size() / 2 + 2);
     result.AddPolygon(polygon);
-    PolygonList before;
-    PolygonList made;
+    // Kept between calls so that they do not allocate again; emptied before returning.
+    thread_local PolygonList before;
+    thread_local PolygonList made;
     for (std::size_t k = 0; k < chords.size(); k += 2) {
         // Lengthened so that both ends lie just outside the material the chord runs through.
         Ref<Vector2D> a = chords[k]->Copy();
@@ -322,6 +328,8 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
             result.RemovePolygon(piece);
         }
     }
+    before.clear();
+    made.clear();
     result.RemovePolygon(polygon);
     return result;
 }
