@@ -88,6 +88,10 @@ public:
     // (2, i) on vertex i, (1, i) on the edge from vertex i, (0, -1) elsewhere.
     std::pair<int, int> CheckPointInEdgePolygon(const Vector2D& point) const;
     bool CheckPolygonInsidePolygon(const PointList& ring) const;
+    // Polyline queries (Polyline2D.cpp): whether the polyline crosses the outer ring or a hole,
+    // and the holes it crosses, in order.
+    bool SliceIntersectPoly(const PointList& slice) const;
+    PolygonList GetListSliceIntersectHoles(const PointList& slice) const;
 
 private:
     Ref<Polygon2D> Transformed(const glm::mat4& matrix) const;
