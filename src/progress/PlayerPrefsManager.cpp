@@ -2,6 +2,7 @@
 
 #include "progress/PrefsAdapter.h"
 
+#include "infra/DataManager.h"
 #include "infra/EventDispatcher.h"
 
 namespace crease {
@@ -23,9 +24,12 @@ std::function<int()>& ThemeCountSource()
 
 std::size_t ThemeCount()
 {
-    const auto& source = ThemeCountSource();
-    const int count = source ? source() : 0;
-    return count > 0 ? static_cast<std::size_t>(count) : 0;
+    if (const auto& source = ThemeCountSource()) {
+        const int count = source();
+        return count > 0 ? static_cast<std::size_t>(count) : 0;
+    }
+    const DataManager* data = DataManager::Instance();
+    return data ? data->themes.size() : 0;
 }
 
 } // namespace

@@ -53,8 +53,8 @@ public:
     static std::vector<int>& themeStatusArr();
     static void themeStatusArr(std::vector<int> value);
 
-    // Where the number of themes comes from: the configuration asset's theme list, installed by
-    // whoever loads the configuration. Until then the game knows of no themes.
+    // The number of themes is the length of the configuration asset's theme list (none while
+    // there is no configuration). A source set here replaces it, for tests; null puts it back.
     static void SetThemeCountSource(std::function<int()> source);
     // Forgets the cached theme status array, as a restart of the process does; the next read
     // loads it from the store again.

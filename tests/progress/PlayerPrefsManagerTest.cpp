@@ -3,6 +3,7 @@
 
 #include "engine/KeyValueStore.h"
 #include "engine/MemoryKeyValueStore.h"
+#include "infra/DataManager.h"
 #include "infra/EventDispatcher.h"
 
 #include "core/Log.h"
@@ -160,6 +161,19 @@ TEST_F(PlayerPrefs, ThemeCacheIsTheArrayItselfAndIsNotRefreshedFromTheStore)
     PPM::ResetThemeCache();
     store->SetText(PPM::THEME_STATUS, "1|1|1|");
     EXPECT_EQ(PPM::themeStatusArr(), (std::vector<int>{1, 1, 1})) << "a restart reads the store again";
+}
+
+TEST_F(PlayerPrefs, ThemeCountComesFromTheConfigurationByDefault)
+{
+    PPM::SetThemeCountSource(nullptr);
+    EXPECT_TRUE(PPM::themeStatusArr().empty()) << "no configuration, no themes";
+
+    auto previousConfiguration = DataManager::cachedInstance;
+    DataManager::cachedInstance = std::make_shared<DataManager>();
+    DataManager::cachedInstance->themes.resize(5);
+    EXPECT_EQ(PPM::themeStatusArr(), (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(store->GetText(PPM::THEME_STATUS), "0|0|0|0|0|");
+    DataManager::cachedInstance = previousConfiguration;
 }
 
 // Saved data is outside input: each damaged value is read as far as it can be, with one warning
