@@ -16,19 +16,36 @@ void Input::RemovePointerDownHandler(HandlerId id)
     std::erase_if(handlers, [id](const Handler& h) { return h.id == id; });
 }
 
+Input::HandlerId Input::AddPointerUpHandler(PointerHandler handler)
+{
+    const HandlerId id = nextId++;
+    upHandlers.push_back({id, std::move(handler)});
+    return id;
+}
+
+void Input::RemovePointerUpHandler(HandlerId id)
+{
+    std::erase_if(upHandlers, [id](const Handler& h) { return h.id == id; });
+}
+
+void Input::CallEach(std::vector<Handler>& list, const PointerEvent& event)
+{
+    // A handler may add or remove handlers: call the ones there were when the event came.
+    std::vector<HandlerId> ids;
+    for (const Handler& h : list) ids.push_back(h.id);
+    for (HandlerId id : ids) {
+        auto it = std::find_if(list.begin(), list.end(), [id](const Handler& h) { return h.id == id; });
+        if (it == list.end()) continue;
+        PointerHandler fn = it->fn;
+        fn(event);
+    }
+}
+
 void Input::PointerDown(const PointerEvent& event)
 {
     std::erase_if(current, [&](const Touch& t) { return t.fingerId == event.pointerId; });
     current.push_back({event.pointerId, event.position, Touch::Phase::Began});
-    // A handler may add or remove handlers: call the ones there were when the press came.
-    std::vector<HandlerId> ids;
-    for (const Handler& h : handlers) ids.push_back(h.id);
-    for (HandlerId id : ids) {
-        auto it = std::find_if(handlers.begin(), handlers.end(), [id](const Handler& h) { return h.id == id; });
-        if (it == handlers.end()) continue;
-        PointerHandler fn = it->fn;
-        fn(event);
-    }
+    CallEach(handlers, event);
 }
 
 void Input::PointerMove(const PointerEvent& event)
@@ -49,6 +66,7 @@ void Input::PointerUp(const PointerEvent& event)
             t.phase = Touch::Phase::Ended;
         }
     }
+    CallEach(upHandlers, event);
 }
 
 void Input::EndFrame()

@@ -22,8 +22,9 @@ struct Touch {
 };
 
 // The pointers of one engine. The platform (window, browser or headless script) reports presses
-// and releases; the user interface registers a pointer-down handler that hit-tests from the top.
-// Handlers run at once, in the order they were added.
+// and releases; the user interface registers pointer-down and pointer-up handlers that hit-test
+// from the top (a button is pressed by a release inside it). Handlers run at once, in the order
+// they were added.
 class Input {
 public:
     using PointerHandler = std::function<void(const PointerEvent&)>;
@@ -32,6 +33,8 @@ public:
     HandlerId AddPointerDownHandler(PointerHandler handler);
     void RemovePointerDownHandler(HandlerId id);
     std::size_t pointerDownHandlerCount() const { return handlers.size(); }
+    HandlerId AddPointerUpHandler(PointerHandler handler);
+    void RemovePointerUpHandler(HandlerId id);
 
     void PointerDown(const PointerEvent& event);
     void PointerMove(const PointerEvent& event);
@@ -50,7 +53,9 @@ private:
         HandlerId id;
         PointerHandler fn;
     };
+    static void CallEach(std::vector<Handler>& list, const PointerEvent& event);
     std::vector<Handler> handlers;
+    std::vector<Handler> upHandlers;
     HandlerId nextId = 1;
     std::vector<Touch> current;
 };
