@@ -22,6 +22,10 @@
 #define CREASE_POINT_POOL 1
 #endif
 
+// Sized deallocation is in the C++ library, but clang 14 declares it only under
+// -fsized-deallocation; declaring it here lets the fuzzing build (clang) compile this file.
+void operator delete(void* memory, std::size_t size) noexcept;
+
 namespace crease {
 
 namespace {
