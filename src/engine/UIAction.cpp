@@ -1,0 +1,127 @@
+#include "engine/UIAction.h"
+
+#include "core/Log.h"
+#include "engine/GameObject.h"
+#include "engine/TypeRegistry.h"
+
+#include <cstdio>
+#include <typeinfo>
+
+namespace crease {
+
+std::string PointerEventData::ToString() const
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "PointerEventData(pointer %d at %.1f, %.1f)", pointerId, position.x, position.y);
+    return text;
+}
+
+std::vector<UIOperations::Entry>& UIOperations::Entries()
+{
+    static std::vector<Entry> entries;
+    return entries;
+}
+
+void UIOperations::Add(Entry entry)
+{
+    // A later registration of a name wins (Find looks from the back).
+    Entries().push_back(std::move(entry));
+}
+
+const UIOperations::Call* UIOperations::Find(const Component& component, const std::string& name)
+{
+    const std::vector<Entry>& entries = Entries();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        if (it->name == name && it->accepts(component)) return &it->call;
+    return nullptr;
+}
+
+std::string UIOperations::NamesFor(const Component& component)
+{
+    std::string names;
+    for (const Entry& e : Entries()) {
+        if (!e.accepts(component)) continue;
+        if (names.find(e.name) != std::string::npos) continue;
+        if (!names.empty()) names += ", ";
+        names += e.name;
+    }
+    return names.empty() ? "none" : names;
+}
+
+void UIAction::Invoke(const UIEventArgs& args) const
+{
+    Component* c = target.Get();
+    if (c == nullptr) return;
+    const UIOperations::Call* call = UIOperations::Find(*c, method);
+    if (call == nullptr) {
+        Log::Error("UI: " + c->name() + " has no operation \"" + method + "\"");
+        return;
+    }
+    const UIOperations::Call fn = *call; // the call may register operations
+    fn(*c, argument, args);
+}
+
+namespace {
+std::string TypeOf(const Component& c)
+{
+    if (const TypeInfo* info = TypeRegistry::Find(std::type_index(typeid(c)))) return info->name;
+    return TypeNameOf(std::type_index(typeid(c)));
+}
+} // namespace
+
+bool FieldCodec<UIAction>::Read(const json& v, UIAction& out, ReadContext& ctx)
+{
+    if (!v.is_object() || !v.contains("target") || !v.contains("method"))
+        return ctx.Fail("expected {\"target\": id, \"method\": name} with an optional \"argument\"");
+    for (const auto& [key, value] : v.items())
+        if (key != "target" && key != "method" && key != "argument")
+            return ctx.Fail("unknown key \"" + key + "\" (an operation has target, method and argument)");
+    UIAction action;
+    {
+        ReadContext::Scope scope(ctx, ".method");
+        if (!FieldCodec<std::string>::Read(v["method"], action.method, ctx)) return false;
+    }
+    if (v.contains("argument")) {
+        ReadContext::Scope scope(ctx, ".argument");
+        if (!FieldCodec<int>::Read(v["argument"], action.argument, ctx)) return false;
+    }
+    ReadContext::Scope scope(ctx, ".target");
+    Ref<Object> target;
+    if (!FieldCodec<Ref<Object>>::Read(v["target"], target, ctx)) return false;
+    Object* object = target.Get();
+    if (object == nullptr) return ctx.Fail("an operation needs an object or component to call");
+    if (auto* component = dynamic_cast<Component*>(object)) {
+        if (UIOperations::Find(*component, action.method) == nullptr)
+            return ctx.Fail(TypeOf(*component) + " has no operation \"" + action.method +
+                            "\" (it has: " + UIOperations::NamesFor(*component) + ")");
+        action.target.Reset(component);
+    } else if (auto* holder = dynamic_cast<GameObject*>(object)) {
+        std::string offered;
+        for (Component* c : holder->GetAllComponents()) {
+            if (UIOperations::Find(*c, action.method) != nullptr) {
+                action.target.Reset(c);
+                break;
+            }
+            const std::string names = UIOperations::NamesFor(*c);
+            if (names != "none") offered += (offered.empty() ? "" : ", ") + names;
+        }
+        if (!action.target)
+            return ctx.Fail("no component of \"" + holder->name + "\" has an operation \"" + action.method +
+                            "\" (there: " + (offered.empty() ? std::string("none") : offered) + ")");
+    } else {
+        return ctx.Fail("an operation's target must be an object or a component");
+    }
+    out = std::move(action);
+    return true;
+}
+
+json FieldCodec<UIAction>::Write(const UIAction& v, WriteContext& ctx)
+{
+    json out = json::object();
+    out["target"] = FieldCodec<Ref<Component>>::Write(v.target, ctx);
+    out["method"] = v.method;
+    if (v.argument != 0) out["argument"] = v.argument;
+    return out;
+}
+
+} // namespace crease
