@@ -325,8 +325,12 @@ void Engine::DestroyObjectNow(GameObject* root)
                 c->OnDestroy();
             c->destroying = true;
         }
-    Unlink(root);
+    // A hook may have destroyed an ancestor meanwhile, and with it part of this tree.
+    if (!root->IsDestroyed())
+        Unlink(root);
     for (GameObject* o : tree) {
+        if (o->IsDestroyed())
+            continue;
         for (auto& c : o->components)
             c->Invalidate();
         o->Invalidate();

@@ -23,6 +23,8 @@ struct EngineInternals {
         e.AdoptTree(root, &e.activeScene(), parent, keepWorldPlacement);
     }
     static void Discard(Engine& e, GameObject* root) { e.DiscardDetached(root); }
+    // Destroyed, or in the middle of being destroyed (its hooks are running).
+    static bool Dying(const GameObject* o) { return o->destroying || o->IsDestroyed(); }
 };
 
 } // namespace crease

@@ -19,7 +19,7 @@ GameObject* Instantiate(GameObject* original, Transform* parent, bool worldPosit
         Log::Error("Instantiate: refused while the object tree is being walked");
         return nullptr;
     }
-    if (parent && parent->IsDestroyed()) {
+    if (parent && EngineInternals::Dying(parent->gameObject())) {
         Log::Error("Instantiate: the parent for the copy of " + original->name + " has been destroyed");
         return nullptr;
     }

@@ -227,6 +227,39 @@ TEST_F(LifecycleTest, DestroyInsideUpdateIsSafeForLaterComponents)
     EXPECT_EQ(Take(), (Lines{"a:Start", "b:Start", "a:Update", "b:OnDisable", "b:OnDestroy"}));
 }
 
+TEST_F(LifecycleTest, HooksThatDestroyMoreDuringADestroyLeaveASoundTree)
+{
+    // The child's OnDisable destroys the grandparent, which is outside the tree being destroyed.
+    class Wrecker : public Component {
+    public:
+        GameObject* victim = nullptr;
+
+    protected:
+        void OnDisable() override
+        {
+            DestroyImmediate(victim);
+            EXPECT_EQ(engine()->CreateGameObject("late", transform()), nullptr) << "no new child under a dying object";
+        }
+    };
+    GameObject* top = engine.CreateGameObject("top");
+    GameObject* mid = engine.CreateGameObject("mid", top->transform());
+    GameObject* low = engine.CreateGameObject("low", mid->transform());
+    GameObject* bystander = engine.CreateGameObject("bystander");
+    AddProbe(low, "low");
+    low->AddComponent<Wrecker>()->victim = top;
+    Take();
+    LogCapture log;
+    DestroyImmediate(mid);
+    EXPECT_TRUE(top->IsDestroyed());
+    EXPECT_TRUE(low->IsDestroyed());
+    EXPECT_FALSE(bystander->IsDestroyed());
+    EXPECT_EQ(engine.activeScene().rootObjects(), std::vector<GameObject*>{bystander});
+    EXPECT_EQ(engine.CheckInvariants(), std::vector<std::string>{});
+    EXPECT_EQ(Take(), (Lines{"low:OnDisable", "low:OnDestroy"}));
+    engine.Update(0.1f);
+    EXPECT_EQ(engine.pendingFreeCount(), 0u);
+}
+
 TEST_F(LifecycleTest, FrameCallbacksRunAroundTheUpdates)
 {
     GameObject* a = engine.CreateGameObject("A");
