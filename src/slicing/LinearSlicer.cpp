@@ -21,6 +21,30 @@ bool BoundsOverlap(const Rect& a, const Rect& b)
     return a.xMax() > b.xMin() && b.xMax() > a.xMin() && a.yMax() > b.yMin() && b.yMax() > a.yMin();
 }
 
+// The crossing of the edge a -> b with line, as Math2D::GetPointLineIntersectLine(edge, line)
+// finds it, with the edges that plainly miss the line turned away first. That test accepts a
+// crossing only between -0.0001 and 1.0001 along both segments; each parameter is num / de, and
+// with num and de formed as the test forms them it lies outside whenever |num| >= 2 |de|, or num
+// and de differ in sign with |num| >= 0.001 |de|. The walks meet most edges of a ring this way,
+// and the full test divides twice and makes a point.
+Ref<Vector2D> CrossingOfEdge(const Ref<Vector2D>& a, const Ref<Vector2D>& b, const Pair2D& line)
+{
+    const double rx = b->x - a->x;
+    const double ry = b->y - a->y;
+    const double sx = line.B->x - line.A->x;
+    const double sy = line.B->y - line.A->y;
+    const double de = sy * rx - sx * ry;
+    const double dx = a->x - line.A->x;
+    const double dy = a->y - line.A->y;
+    const double limit = std::fabs(de);
+    const auto outside = [&](double num) {
+        return std::fabs(num) >= 2.0 * limit || ((num < 0.0) != (de < 0.0) && std::fabs(num) >= 0.001 * limit);
+    };
+    if (outside(sx * dy - sy * dx) || outside(rx * dy - ry * dx))
+        return nullptr;
+    return Math2D::GetPointLineIntersectLine(Pair2D(a, b), line, false);
+}
+
 // False only when no edge of polygon can meet chord: the segment test accepts crossings up to
 // 0.0001 of either segment's length beyond its ends, far inside the margin here.
 bool MayMeet(const Polygon2D& polygon, const Pair2D& chord)
@@ -64,7 +88,7 @@ public:
         crossings.assign(n, nullptr);
         std::size_t first = n;
         for (std::size_t i = 0; i < n; ++i) {
-            crossings[i] = Math2D::GetPointLineIntersectLine(Pair2D(ringPoints[i == 0 ? n - 1 : i - 1], ringPoints[i]), line, false);
+            crossings[i] = CrossingOfEdge(ringPoints[i == 0 ? n - 1 : i - 1], ringPoints[i], line);
             if (crossings[i] && first == n)
                 first = i;
         }
@@ -166,8 +190,7 @@ void CutWithoutHoles(const Polygon2D& polygon, const Pair2D& slice, PolygonList&
     int count = 0;
     // The closed edges, the closing one (last point, first point) first.
     for (std::size_t i = 0; i < n; ++i) {
-        const Pair2D edge(ring[i == 0 ? n - 1 : i - 1], ring[i]);
-        Ref<Vector2D> q = Math2D::GetPointLineIntersectLine(edge, slice, false);
+        Ref<Vector2D> q = CrossingOfEdge(ring[i == 0 ? n - 1 : i - 1], ring[i], slice);
         // A crossing at a vertex is found on both edges that meet there; it counts once.
         if (q && !GameExtension::ContainsWithThreshold(seen, q->ToVector2(), 0.001f)) {
             RingBuilder::Add(*parts[0], q);
@@ -176,7 +199,7 @@ void CutWithoutHoles(const Polygon2D& polygon, const Pair2D& slice, PolygonList&
             current = 1 - current;
             ++count;
         }
-        RingBuilder::Add(*parts[current], edge.B);
+        RingBuilder::Add(*parts[current], ring[i]);
     }
     RingBuilder::Close(*parts[0]);
     RingBuilder::Close(*parts[1]);
