@@ -237,6 +237,24 @@ TEST(SqliteKeyValueStore, MovesADamagedFileAsideAndStartsAfresh)
     }
 }
 
+TEST(SqliteKeyValueStore, AFailedWriteIsAnErrorLineNamingTheKey)
+{
+    TempFolder folder;
+    const fs::path file = folder.path / "prefs.db";
+    auto store = SqliteKeyValueStore::Open(file);
+    store->SetInt("win_count", 1);
+    RawSql(file, "DROP TABLE prefs"); // pulled from under the open store
+
+    LogCapture log;
+    store->SetInt("win_count", 2);
+    EXPECT_EQ(store->GetInt("win_count", -1), -1);
+    const auto errors = log.Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(errors[0].starts_with("saved data: cannot write key \"win_count\" in \"" + file.string() + "\": no such table"))
+        << errors[0];
+    EXPECT_TRUE(errors[1].starts_with("saved data: cannot read key \"win_count\"")) << errors[1];
+}
+
 TEST(SqliteKeyValueStore, FallsBackToMemoryWhenNoFileCanBeHad)
 {
     TempFolder folder;
