@@ -377,7 +377,7 @@ void Engine::FreeGraveyard()
 
 bool Engine::LoadScene(std::string_view name)
 {
-    if (inFrame()) {
+    if (inFrame() || loadDepth > 0) {
         pendingScene = std::string(name);
         scenePending = true;
         return true;
@@ -391,6 +391,8 @@ bool Engine::LoadSceneNow(const std::string& name)
     std::vector<GameObject*> roots;
     if (!SceneReader(*this).ReadFile(file, roots))
         return false;
+    // A load asked for by a hook while this one runs comes after it.
+    ++loadDepth;
     const std::vector<GameObject*> old = active->roots;
     for (auto it = old.rbegin(); it != old.rend(); ++it)
         if (!(*it)->IsDestroyed())
@@ -402,6 +404,11 @@ bool Engine::LoadSceneNow(const std::string& name)
     for (GameObject* root : roots)
         if (!root->IsDestroyed())
             AdoptTree(root, active.get(), nullptr, false);
+    --loadDepth;
+    if (loadDepth == 0 && !inFrame() && scenePending) {
+        scenePending = false;
+        LoadSceneNow(pendingScene);
+    }
     return true;
 }
 

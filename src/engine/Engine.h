@@ -153,6 +153,7 @@ private:
     std::string pendingScene;
     bool scenePending = false;
     int frameDepth = 0;
+    int loadDepth = 0;
     mutable int walkDepth = 0;
     std::int64_t frames = 0;
 };

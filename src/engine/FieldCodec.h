@@ -140,6 +140,9 @@ std::string TypeNameOf(std::type_index type);
 
 // ---- reference resolution, shared by all Ref<T> codecs -------------------------------------
 namespace detail {
+// The double whose shortest text is the float's shortest text, so that a file says 0.1 where
+// the game holds 0.1f, and reading it back gives the same float.
+double FloatForJson(float value);
 // Reads an id, {"asset": path} or null into an object; `accepts` tells whether an object is a T
 // (and may turn an object into its component of type T). False after ctx.Fail.
 bool ReadReference(const json& value, Object*& out, ReadContext& ctx, std::type_index wanted,
@@ -216,7 +219,10 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     {
         if (!std::isfinite(v))
             ctx.Fail("is not a finite number");
-        return v;
+        if constexpr (std::is_same_v<T, float>)
+            return detail::FloatForJson(v);
+        else
+            return v;
     }
     static void Remap(T&, const RemapFn&) {}
 };

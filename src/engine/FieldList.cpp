@@ -1,5 +1,8 @@
 #include "engine/FieldList.h"
 
+#include <charconv>
+#include <cstdlib>
+
 #include "engine/Resources.h"
 #include "engine/Transform.h"
 #include "engine/TypeRegistry.h"
@@ -103,6 +106,16 @@ void FieldList::RemapAll(void* self, const RemapFn& map) const
 
 namespace detail {
 
+double FloatForJson(float value)
+{
+    if (!std::isfinite(value))
+        return value;
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text - 1, value).ptr; // shortest digits
+    *end = '\0';
+    return std::strtod(text, nullptr);
+}
+
 bool ReadNumbers(const json& v, float* out, int count, ReadContext& ctx)
 {
     const std::string expected = "expected a list of " + std::to_string(count) + " numbers";
@@ -122,7 +135,7 @@ json WriteNumbers(const float* in, int count, WriteContext& ctx)
     for (int i = 0; i < count; ++i) {
         if (!std::isfinite(in[i]))
             ctx.Fail("is not a finite number");
-        list.push_back(in[i]);
+        list.push_back(FloatForJson(in[i]));
     }
     return list;
 }

@@ -83,6 +83,9 @@ TEST_F(SceneFileTest, ReadsEveryFieldKindAndResolvesReferencesById)
 TEST_F(SceneFileTest, WritingAndReadingBackGivesTheSameDocument)
 {
     ASSERT_TRUE(engine.LoadScene("Fields"));
+    Holder* h = engine.activeScene().rootObjects()[0]->GetComponent<Holder>();
+    h->speed = 0.1f;
+    h->v2 = {1.0f / 3.0f, 1e-7f};
     nlohmann::json first, second;
     ASSERT_TRUE(SceneWriter(engine).Write(engine.activeScene().rootObjects(), first));
 
@@ -93,6 +96,10 @@ TEST_F(SceneFileTest, WritingAndReadingBackGivesTheSameDocument)
     ASSERT_TRUE(SceneWriter(other).Write(roots, second));
     EXPECT_EQ(first, second);
     EXPECT_EQ(first["objects"][0]["components"][0]["config"], "Config");
+    // Floats are written with their own shortest digits, and read back to the same float.
+    EXPECT_EQ(first["objects"][0]["components"][0]["speed"].dump(), "0.1");
+    EXPECT_EQ(first["objects"][0]["components"][0]["v2"].dump(), "[0.33333334,1e-07]");
+    EXPECT_EQ(roots[0]->GetComponent<Holder>()->v2, h->v2);
     EXPECT_EQ(first["objects"][0]["components"][0]["target"], first["objects"][0]["children"][0]["id"]);
     for (GameObject* r : roots)
         other.DestroyImmediate(r);
@@ -225,6 +232,20 @@ TEST_F(SceneFileTest, ASceneLoadAskedForDuringAFrameHappensAtItsEnd)
     engine.Update(0.1f);
     EXPECT_EQ(engine.activeScene().name(), "Second");
     EXPECT_EQ(engine.Find("Menu"), nullptr);
+}
+
+TEST_F(SceneFileTest, ASceneLoadAskedForByAHookDuringALoadComesAfterIt)
+{
+    class Relay : public Component {
+    protected:
+        void OnDestroy() override { engine()->LoadScene("Second"); }
+    };
+    engine.CreateGameObject("relay")->AddComponent<Relay>();
+    ASSERT_TRUE(engine.LoadScene("First"));
+    EXPECT_EQ(engine.activeScene().name(), "Second");
+    EXPECT_EQ(engine.Find("Menu"), nullptr);
+    EXPECT_NE(engine.Find("Controller"), nullptr);
+    EXPECT_EQ(engine.activeScene().rootCount(), 1u);
 }
 
 TEST_F(SceneFileTest, AssetsLoadByPathWithATypeCheckAndUnloadWhenUnused)
