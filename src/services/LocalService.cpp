@@ -15,6 +15,13 @@ std::vector<std::weak_ptr<LocalService>>& Registered()
 
 void LocalService::Pump(double realNow)
 {
+    if (!pumped) {
+        // Work asked for before the first pump counts its delay from the first pump, whatever
+        // the clock read when the service was installed.
+        pumped = true;
+        queue.Delay(std::max(0.0, realNow - now));
+        now = std::max(now, realNow);
+    }
     const double elapsed = std::max(0.0, realNow - now);
     now += elapsed;
     queue.Pump(now);

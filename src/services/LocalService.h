@@ -31,6 +31,7 @@ protected:
 private:
     MainThreadQueue queue;
     double now = 0.0;
+    bool pumped = false;
 };
 
 } // namespace crease

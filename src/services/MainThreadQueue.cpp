@@ -32,6 +32,13 @@ void MainThreadQueue::Pump(double now)
     }
 }
 
+void MainThreadQueue::Delay(double seconds)
+{
+    std::lock_guard lock(mutex);
+    for (auto& entry : entries)
+        entry.dueTime += seconds;
+}
+
 size_t MainThreadQueue::Pending() const
 {
     std::lock_guard lock(mutex);

@@ -20,6 +20,8 @@ public:
     // Actions posted while pumping with a due time <= now run in the same pump.
     void Pump(double now);
     size_t Pending() const;
+    // Moves every pending action later by `seconds`.
+    void Delay(double seconds);
 
 private:
     struct Entry {
