@@ -82,6 +82,7 @@ void BasePiece::DescribeFields(FieldList& f)
     f.Add("sliceLines", &BasePiece::sliceLines).Optional();
     f.Add("leftSideOfLines", &BasePiece::leftSideOfLines).Optional();
     f.Add("setPosition", &BasePiece::setPosition).Optional();
+    f.Add("pushedFoldLines", &BasePiece::pushedFoldLines).Optional();
     f.Add("reversed", &BasePiece::reversed).Optional();
 }
 

@@ -26,6 +26,9 @@ public:
     std::vector<int> leftSideOfLines;
     // A fold pushed the already lifted piece 0.2 nearer the viewer; its unfold takes that back.
     bool setPosition = false;
+    // The folds that pushed it, most recent last: with several pushes outstanding, each unfold
+    // takes back exactly the push of the fold it undoes.
+    std::vector<int> pushedFoldLines;
     // The cut that made the piece re-oriented its outline. Nothing depends on it.
     bool reversed = false;
 

@@ -51,6 +51,7 @@ struct PieceBefore {
     std::size_t siblingIndex = 0;
     std::vector<int> foldLines;
     std::vector<int> leftSideOfLines;
+    std::vector<int> pushedFoldLines;
     bool setPosition = false;
     bool active = true;
 };
@@ -242,6 +243,10 @@ void BasePieceCreator::SliceWith(const Pair2D& foldLine, int foldlineIndex, bool
             if (!cut)
                 continue;
             cut->reversed = needReversePolygon;
+            // The cut pieces continue the parent's paper, pushes included, so the unfolds still
+            // to come bring them back to the parent's depth.
+            cut->setPosition = parent->setPosition;
+            cut->pushedFoldLines = parent->pushedFoldLines;
             if (onLeft)
                 cut->AddLeftSideOfLine(foldlineIndex);
             if (k == 0) {
@@ -385,6 +390,7 @@ PieceBefore Remember(BasePiece& piece)
     b.foldLines = piece.foldLines;
     b.leftSideOfLines = piece.leftSideOfLines;
     b.setPosition = piece.setPosition;
+    b.pushedFoldLines = piece.pushedFoldLines;
     b.active = piece.gameObject()->activeSelf();
     return b;
 }
@@ -416,6 +422,7 @@ PieceCompletion BasePieceCreator::Fold(const Pair2D& foldLine, int foldlineIndex
         float z = transform()->InverseTransformPoint(piece.transform()->position()).z;
         if (z < LIFTED_Z) {
             piece.setPosition = true;
+            piece.pushedFoldLines.push_back(foldlineIndex);
             z -= LIFT_PUSH;
         }
         piece.transform()->SetParent(parent, true);
@@ -504,11 +511,18 @@ void BasePieceCreator::FinishUnfold(PieceCompletion::State& s)
         piece->transform()->SetParent(transform(), true);
         if (static_cast<std::size_t>(index) < polygonCache.size())
             polygonCache[index] = piece->polygon();
-        if (piece->setPosition) {
+        // A piece may be pushed by several folds at once (folded three times over): only the
+        // push of the fold undone here is taken back. A flag without a record (authored data)
+        // is one push.
+        std::vector<int>& pushes = piece->pushedFoldLines;
+        const bool pushedHere = pushes.empty() ? piece->setPosition : pushes.back() == s.foldlineIndex;
+        if (pushedHere) {
+            if (!pushes.empty())
+                pushes.pop_back();
             const glm::vec3 local = piece->transform()->localPosition();
             piece->transform()->SetLocalPosition({local.x, local.y, local.z + LIFT_PUSH});
-            piece->setPosition = false;
         }
+        piece->setPosition = !pushes.empty();
     }
 }
 
@@ -532,6 +546,7 @@ void BasePieceCreator::GiveBack(PieceCompletion::State& s)
         piece->foldLines = b->foldLines;
         piece->leftSideOfLines = b->leftSideOfLines;
         piece->setPosition = b->setPosition;
+        piece->pushedFoldLines = b->pushedFoldLines;
         piece->gameObject()->SetActive(b->active);
     }
 }
