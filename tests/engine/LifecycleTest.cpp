@@ -260,6 +260,35 @@ TEST_F(LifecycleTest, HooksThatDestroyMoreDuringADestroyLeaveASoundTree)
     EXPECT_EQ(engine.pendingFreeCount(), 0u);
 }
 
+TEST_F(LifecycleTest, ComponentLookupsHonourActivityAndTypes)
+{
+    class Special : public Probe {};
+    GameObject* root = engine.CreateGameObject("root");
+    GameObject* hidden = engine.CreateGameObject("hidden", root->transform());
+    GameObject* shown = engine.CreateGameObject("shown", root->transform());
+    hidden->SetActive(false);
+    Probe* inHidden = hidden->AddComponent<Special>();
+    Probe* inShown = shown->AddComponent<Probe>();
+    Probe* second = shown->AddComponent<Special>();
+
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(), inShown) << "inactive objects are skipped";
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(true), inHidden);
+    EXPECT_EQ(root->GetComponentsInChildren<Probe>(), (std::vector<Probe*>{inShown, second}));
+    EXPECT_EQ(root->GetComponentsInChildren<Special>(true), (std::vector<Special*>{static_cast<Special*>(inHidden),
+                                                                                    static_cast<Special*>(second)}));
+    EXPECT_EQ(shown->GetComponent<Special>(), second);
+    EXPECT_EQ(shown->GetComponents<Probe>().size(), 2u);
+    EXPECT_EQ(hidden->GetComponentInParent<Transform>(), hidden->transform());
+    EXPECT_EQ(engine.FindObjectOfType<Special>(), second) << "only active and enabled ones";
+    EXPECT_EQ(engine.FindObjectsOfType<Probe>(true).size(), 3u);
+    second->SetEnabled(false);
+    EXPECT_EQ(engine.FindObjectOfType<Special>(), nullptr);
+    DestroyImmediate(inShown);
+    EXPECT_EQ(shown->GetComponent<Probe>(), second) << "a destroyed component is gone from its object at once";
+    EXPECT_EQ(engine.Find("shown"), shown);
+    EXPECT_EQ(engine.Find("hidden"), nullptr);
+}
+
 TEST_F(LifecycleTest, FrameCallbacksRunAroundTheUpdates)
 {
     GameObject* a = engine.CreateGameObject("A");
