@@ -20,19 +20,19 @@ struct AdErrorInfo {
 
 // The network's named error codes; a code outside this list is reported by its number.
 enum class AdErrorCode : int {
-    NoFill = 204,
-    Unspecified = -1,
-    NetworkError = -1000,
-    NetworkTimeout = -1001,
-    NoNetwork = -1009,
-    FullscreenAdAlreadyShowing = -23,
-    FullscreenAdNotReady = -24,
-    SdkNotInitialized = -5601,
+    Unspecified = 1,
+    NoFill = 2,
+    NetworkError = 3,
+    NetworkTimeout = 4,
+    NoNetwork = 5,
+    AdAlreadyShowing = 6,
+    AdNotReady = 7,
+    NotInitialized = 8,
 };
 std::optional<std::string> AdErrorCodeName(int code);
 
 struct AdSdkConfiguration {
-    bool isSuccessfullyInitialized = false;
+    bool initialized = false;
 };
 
 struct AdReward {

@@ -29,7 +29,7 @@ enum class DependencyStatus : int {
     UnavailableInvalid = 2,
     UnavailableMissing = 3,
     UnavailablePermission = 4,
-    UnavailableUpdaterequired = 5,
+    UnavailableUpdateRequired = 5,
     UnavailableUpdating = 6,
     UnavailableOther = 7,
 };

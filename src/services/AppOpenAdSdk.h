@@ -22,7 +22,7 @@ struct AppOpenAdValue {
 enum class AdOrientation { Portrait, Landscape };
 
 struct AppOpenAdRequest {
-    std::string requestAgent;
+    std::string origin;
 };
 
 // One loaded app-open ad. Its events arrive on the main thread, from the engine's frame.

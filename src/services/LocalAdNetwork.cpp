@@ -48,9 +48,9 @@ std::optional<std::string> AdErrorCodeName(int code)
     case AdErrorCode::NetworkError: return "NetworkError";
     case AdErrorCode::NetworkTimeout: return "NetworkTimeout";
     case AdErrorCode::NoNetwork: return "NoNetwork";
-    case AdErrorCode::FullscreenAdAlreadyShowing: return "FullscreenAdAlreadyShowing";
-    case AdErrorCode::FullscreenAdNotReady: return "FullscreenAdNotReady";
-    case AdErrorCode::SdkNotInitialized: return "SdkNotInitialized";
+    case AdErrorCode::AdAlreadyShowing: return "AdAlreadyShowing";
+    case AdErrorCode::AdNotReady: return "AdNotReady";
+    case AdErrorCode::NotInitialized: return "NotInitialized";
     }
     return std::nullopt;
 }
@@ -107,7 +107,7 @@ void LocalAdNetwork::Load(AdFormat format, std::string_view adUnitId)
     if (!initialized) {
         After(0.0, [this, format, id] {
             Run(EventsOf(format).loadFailed, id,
-                AdErrorInfo{static_cast<int>(AdErrorCode::SdkNotInitialized), "Local network: not initialised"});
+                AdErrorInfo{static_cast<int>(AdErrorCode::NotInitialized), "Local network: not initialised"});
         });
         return;
     }
@@ -145,9 +145,9 @@ void LocalAdNetwork::Show(AdFormat format, std::string_view adUnitId)
     const std::string id(adUnitId);
     std::optional<AdErrorCode> refused;
     if (showing)
-        refused = AdErrorCode::FullscreenAdAlreadyShowing;
+        refused = AdErrorCode::AdAlreadyShowing;
     else if (!IsReady(format, id))
-        refused = AdErrorCode::FullscreenAdNotReady;
+        refused = AdErrorCode::AdNotReady;
     if (refused) {
         const AdErrorInfo error{static_cast<int>(*refused), "Local network: " + *AdErrorCodeName(static_cast<int>(*refused))};
         Log::Info(Format("LocalAdNetwork: {0} {1} cannot be shown, code {2}", FormatName(format), id, error.code));

@@ -40,7 +40,7 @@ std::string DependencyStatusName(DependencyStatus status)
     case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
     case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
     case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
-    case DependencyStatus::UnavailableUpdaterequired: return "UnavailableUpdaterequired";
+    case DependencyStatus::UnavailableUpdateRequired: return "UnavailableUpdateRequired";
     case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
     case DependencyStatus::UnavailableOther: return "UnavailableOther";
     }

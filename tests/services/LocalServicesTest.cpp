@@ -90,7 +90,7 @@ TEST(LocalAdNetwork, LoadsCountTheirDelayFromTheFirstPumpAndNeverAnswerInsideThe
 
     int failedToShow = 0;
     network.AddRewardedDisplayFailedHandler([&](const std::string&, const AdErrorInfo& e, const AdInfo&) {
-        EXPECT_EQ(e.code, static_cast<int>(AdErrorCode::FullscreenAdNotReady));
+        EXPECT_EQ(e.code, static_cast<int>(AdErrorCode::AdNotReady));
         ++failedToShow;
     });
     network.ShowRewardedAd("unit");
