@@ -42,6 +42,16 @@ inline std::vector<std::pair<double, double>> Coords(const Polygon2D& p)
     return out;
 }
 
+// Same points in the same order, each coordinate within tol.
+inline void ExpectSameOutline(const Polygon2D& a, const Polygon2D& b, double tol = 1e-5)
+{
+    ASSERT_EQ(a.pointsList.size(), b.pointsList.size());
+    for (std::size_t i = 0; i < a.pointsList.size(); ++i) {
+        EXPECT_NEAR(a.pointsList[i]->x, b.pointsList[i]->x, tol) << "point " << i;
+        EXPECT_NEAR(a.pointsList[i]->y, b.pointsList[i]->y, tol) << "point " << i;
+    }
+}
+
 inline double LayerArea(const BasePieceCreator& layer)
 {
     double sum = 0.0;
