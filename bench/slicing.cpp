@@ -302,8 +302,10 @@ struct CreaseSplit {
     }
     void Run(const Line& line)
     {
-        // The source is clockwise and on the grid, so slicing leaves it as it was (checked below):
-        // every split starts from the same polygon without a copy.
+        // The source is clockwise with every point on the grid, so a split snaps nothing in it;
+        // a hole that a cut opens is left reversed and turned back by the next split's
+        // normalisation. Every split thus starts from the same polygon without a copy, which the
+        // area check in RunSplit confirms for every line.
         result = crease::LinearSlicer::Slice(
             subject, crease::Pair2D(crease::Vector2D::New(line.a[0], line.a[1]), crease::Vector2D::New(line.b[0], line.b[1])),
             true);

@@ -21,29 +21,37 @@ bool BoundsOverlap(const Rect& a, const Rect& b)
     return a.xMax() > b.xMin() && b.xMax() > a.xMin() && a.yMax() > b.yMin() && b.yMax() > a.yMin();
 }
 
-// The crossing of the edge a -> b with line, as Math2D::GetPointLineIntersectLine(edge, line)
-// finds it, with the edges that plainly miss the line turned away first. That test accepts a
+// The crossings of edges a -> b with one line, as Math2D::GetPointLineIntersectLine(edge, line)
+// finds them, with the edges that plainly miss the line turned away first. That test accepts a
 // crossing only between -0.0001 and 1.0001 along both segments; each parameter is num / de, and
 // with num and de formed as the test forms them it lies outside whenever |num| >= 2 |de|, or num
 // and de differ in sign with |num| >= 0.001 |de|. The walks meet most edges of a ring this way,
 // and the full test divides twice and makes a point.
-Ref<Vector2D> CrossingOfEdge(const Ref<Vector2D>& a, const Ref<Vector2D>& b, const Pair2D& line)
-{
-    const double rx = b->x - a->x;
-    const double ry = b->y - a->y;
-    const double sx = line.B->x - line.A->x;
-    const double sy = line.B->y - line.A->y;
-    const double de = sy * rx - sx * ry;
-    const double dx = a->x - line.A->x;
-    const double dy = a->y - line.A->y;
-    const double limit = std::fabs(de);
-    const auto outside = [&](double num) {
-        return std::fabs(num) >= 2.0 * limit || ((num < 0.0) != (de < 0.0) && std::fabs(num) >= 0.001 * limit);
-    };
-    if (outside(sx * dy - sy * dx) || outside(rx * dy - ry * dx))
-        return nullptr;
-    return Math2D::GetPointLineIntersectLine(Pair2D(a, b), line, false);
-}
+class EdgeCrossings {
+public:
+    explicit EdgeCrossings(const Pair2D& line)
+        : line(line), ax(line.A->x), ay(line.A->y), sx(line.B->x - line.A->x), sy(line.B->y - line.A->y) {}
+
+    Ref<Vector2D> Of(const Ref<Vector2D>& a, const Ref<Vector2D>& b) const
+    {
+        const double rx = b->x - a->x;
+        const double ry = b->y - a->y;
+        const double de = sy * rx - sx * ry;
+        const double dx = a->x - ax;
+        const double dy = a->y - ay;
+        const double limit = std::fabs(de);
+        const auto outside = [&](double num) {
+            return std::fabs(num) >= 2.0 * limit || ((num < 0.0) != (de < 0.0) && std::fabs(num) >= 0.001 * limit);
+        };
+        if (outside(sx * dy - sy * dx) || outside(rx * dy - ry * dx)) [[likely]]
+            return nullptr;
+        return Math2D::GetPointLineIntersectLine(Pair2D(a, b), line, false);
+    }
+
+private:
+    const Pair2D& line;
+    const double ax, ay, sx, sy;
+};
 
 // False only when no edge of polygon can meet chord: the segment test accepts crossings up to
 // 0.0001 of either segment's length beyond its ends, far inside the margin here.
@@ -87,8 +95,9 @@ public:
         thread_local PointList crossings; // kept between calls so that it does not allocate again
         crossings.assign(n, nullptr);
         std::size_t first = n;
+        const EdgeCrossings edges(line);
         for (std::size_t i = 0; i < n; ++i) {
-            crossings[i] = CrossingOfEdge(ringPoints[i == 0 ? n - 1 : i - 1], ringPoints[i], line);
+            crossings[i] = edges.Of(ringPoints[i == 0 ? n - 1 : i - 1], ringPoints[i]);
             if (crossings[i] && first == n)
                 first = i;
         }
@@ -189,8 +198,9 @@ void CutWithoutHoles(const Polygon2D& polygon, const Pair2D& slice, PolygonList&
     seen.clear();
     int count = 0;
     // The closed edges, the closing one (last point, first point) first.
+    const EdgeCrossings edges(slice);
     for (std::size_t i = 0; i < n; ++i) {
-        Ref<Vector2D> q = CrossingOfEdge(ring[i == 0 ? n - 1 : i - 1], ring[i], slice);
+        Ref<Vector2D> q = edges.Of(ring[i == 0 ? n - 1 : i - 1], ring[i]);
         // A crossing at a vertex is found on both edges that meet there; it counts once.
         if (q && !GameExtension::ContainsWithThreshold(seen, q->ToVector2(), 0.001f)) {
             RingBuilder::Add(*parts[0], q);
