@@ -22,6 +22,7 @@
 #include "engine/StateReporter.h"
 #include "engine/Transform.h"
 #include "engine/TypeRegistry.h"
+#include "engine/UITypes.h"
 
 namespace crease {
 
@@ -125,6 +126,7 @@ private:
 void RegisterHeadlessTypes()
 {
     RegisterRenderTypes();
+    RegisterUITypes();
     TypeRegistry::RegisterComponent<HeadlessDemo>("HeadlessDemo");
 }
 
