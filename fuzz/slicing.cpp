@@ -29,6 +29,9 @@ using namespace crease;
 
 using Coords = std::vector<std::pair<double, double>>;
 
+// The cut being made, printed with every failure so that a report can be reproduced by hand.
+std::string operation;
+
 class Bytes {
 public:
     Bytes(const uint8_t* data, size_t size) : data(data), size(size) {}
@@ -145,7 +148,7 @@ bool WellFormed(const Polygon2D& polygon)
 
 [[noreturn]] void Fail(const std::string& what, const Polygon2D& piece)
 {
-    std::fprintf(stderr, "slicing fuzz: %s\n  piece %s\n", what.c_str(), piece.ToString().c_str());
+    std::fprintf(stderr, "slicing fuzz: %s\n  %s\n  piece %s\n", what.c_str(), operation.c_str(), piece.ToString().c_str());
     std::abort();
 }
 
@@ -185,12 +188,26 @@ void CheckArea(const char* slicer, const Polygon2D& source, const PolygonList& p
     // The slicers snap the source's own vertices in place, so the source is measured afterwards.
     const double expected = source.GetArea();
     if (std::fabs(area - expected) > tolerance) {
-        std::fprintf(stderr, "slicing fuzz: %s pieces cover %.9g, the polygon %.9g (tolerance %.9g)\n  polygon %s\n",
-                     slicer, area, expected, tolerance, source.ToString().c_str());
+        std::fprintf(stderr, "slicing fuzz: %s pieces cover %.9g, the polygon %.9g (tolerance %.9g)\n  %s\n  polygon %s\n",
+                     slicer, area, expected, tolerance, operation.c_str(), source.ToString().c_str());
         for (const Ref<Polygon2D>& piece : pieces)
             std::fprintf(stderr, "  piece %s\n", piece->ToString().c_str());
         std::abort();
     }
+}
+
+std::string Describe(const Coords& outer, const std::vector<Coords>& holes)
+{
+    auto text = [](const Coords& coords) {
+        std::string t = "[";
+        for (auto [x, y] : coords)
+            t += Vector2D(x, y).ToString() + " ";
+        return t + "]";
+    };
+    std::string t = text(outer);
+    for (const Coords& hole : holes)
+        t += " hole " + text(hole);
+    return t;
 }
 
 PointList ToPoints(const Coords& coords)
@@ -248,10 +265,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int op = 0; op < operations && !in.Empty(); ++op) {
         const int kind = in.Next() % 3;
         Ref<Polygon2D> polygon = Build(outer, holes);
+        operation = "cutting " + Describe(outer, holes);
         if (kind == 0) {
             const uint8_t b0 = in.Next(), b1 = in.Next(), b2 = in.Next(), b3 = in.Next();
             const Pair2D segment(Vector2D::New(Coordinate(shape, b0, shape.cx), Coordinate(shape, b1, shape.cy)),
                                  Vector2D::New(Coordinate(shape, b2, shape.cx), Coordinate(shape, b3, shape.cy)));
+            operation += " along the segment " + segment.ToString();
             const Slice2D result = LinearSlicer::Slice(polygon, segment, true);
             CheckPieces("LinearSlicer", result.polygons);
             if (areaHolds && result.polygons.size() >= 2)
@@ -265,6 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             line.emplace_back(Coordinate(shape, bx, shape.cx), Coordinate(shape, by, shape.cy));
         }
         const PointList polyline = ToPoints(line);
+        operation += " along the polyline " + Describe(line, {});
         if (kind == 1) {
             const Slice2D result = ComplexSlicer::Slice(polygon, polyline, type, true);
             CheckPieces("ComplexSlicer", result.polygons);

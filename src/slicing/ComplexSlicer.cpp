@@ -99,6 +99,18 @@ bool HoleEndLast(const Polygon2D& hole, PointList& slice, ComplexCollision& coll
     return true;
 }
 
+// A path through a vertex is found at the end of the edge before it and again at the start of
+// the edge after it; the second finding is the same crossing and must not switch pieces again.
+bool FoundAtEnd(const Ref<Vector2D>& hit, const Pair2D& edge, const PointList* previousEdgeFindings)
+{
+    if (!previousEdgeFindings || Vector2D::Distance(*edge.A, *hit) > 0.001)
+        return false;
+    for (const Ref<Vector2D>& p : *previousEdgeFindings)
+        if (Vector2D::Distance(*edge.A, *p) <= 0.001)
+            return true;
+    return false;
+}
+
 void AddContainedHoles(Polygon2D& piece, const PolygonList& holes)
 {
     for (const Ref<Polygon2D>& hole : holes)
@@ -287,7 +299,7 @@ Slice2D ComplexSlicer::SliceWithoutHoles(const Ref<Polygon2D>& polygon, const Po
             current = pieceA;
             if (const PointList path = c.GetPointsInsidePlus(); !path.empty())
                 pieceB->AddPoints(path);
-        } else if (x.size() == 1) {
+        } else if (x.size() == 1 && !FoundAtEnd(x[0], e, k > 0 ? &found[k - 1] : nullptr)) {
             const Ref<Vector2D>& hit = x[0];
             if (!c.GetPointsInsidePlus().empty()) {
                 Log::Info("Collision Slice:" + ListVector2DToString(c.GetPointsInsidePlus(), ""));

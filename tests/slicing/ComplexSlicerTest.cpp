@@ -75,6 +75,9 @@ TEST(ComplexSlicerSlice, CutsASquareAlongAPolyline)
         {"across twice",
          {{-1, 0.5}, {3, 0.5}, {3, 1.5}, {-1, 1.5}},
          {{{0, 0}, {0, 0.5}, {2, 0.5}, {2, 0}}, {{0, 0.5}, {0, 1.5}, {2, 1.5}, {2, 0.5}}, {{0, 2}, {2, 2}, {2, 1.5}, {0, 1.5}}}},
+        // Found at the end of one edge and the start of the next: one crossing, one switch.
+        {"through a corner", {{-1, 3}, {1, 1}, {3, 1}},
+         {{{0, 0}, {0, 2}, {1, 1}, {2, 1}, {2, 0}}, {{0, 2}, {2, 2}, {2, 1}, {1, 1}}}},
         {"ends inside", {{-1, 1}, {1, 1}}, {}},
         {"stays outside", {{-1, 3}, {3, 3}, {3, 5}}, {}},
         {"a single point", {{1, 1}}, {}},
