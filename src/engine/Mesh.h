@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/FieldList.h"
 #include "geometry/MeshData.h"
 
 namespace crease {
@@ -39,6 +40,11 @@ public:
     bool SetData(const MeshData& data) { return SetData(data.vertices, data.triangles, data.uv); }
 
     std::uint64_t version() const { return changes; }
+
+    // The asset form, {"type": "Mesh", "vertices": [[x, y, z], ...], "uv": [[u, v], ...],
+    // "triangles": [0, 1, 2, ...]}: the triangles must name vertices, the texture coordinates (if
+    // any) be one per vertex; the normals are computed on reading.
+    static void DescribeFields(FieldList& f);
 
 private:
     std::vector<glm::vec3> vertexList;

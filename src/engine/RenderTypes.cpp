@@ -3,6 +3,7 @@
 #include "engine/Camera.h"
 #include "engine/LineRenderer.h"
 #include "engine/Material.h"
+#include "engine/Mesh.h"
 #include "engine/MeshRenderer.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Resources.h"
@@ -19,6 +20,7 @@ void RegisterRenderTypes()
     TypeRegistry::RegisterComponent<LineRenderer>("LineRenderer");
     TypeRegistry::RegisterComponent<ParticleSystem>("ParticleSystem");
     TypeRegistry::RegisterAsset<Material>("Material");
+    TypeRegistry::RegisterAsset<Mesh>("Mesh");
     Resources::RegisterFileLoader<Texture2D>(
         ".png", [](const std::vector<unsigned char>& bytes, const std::string& file, std::string& error) -> std::shared_ptr<void> {
             return Texture2D::DecodePNG(bytes, file, error);

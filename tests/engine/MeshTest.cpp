@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/RenderTypes.h"
+#include "engine/TypeRegistry.h"
+
 namespace crease {
 namespace {
 
@@ -32,6 +37,39 @@ TEST(MeshTest, TrianglesThatReachPastTheVerticesAreRefused)
     mesh.SetVertices({{0, 0, 0}, {0, 1, 0}});
     EXPECT_TRUE(mesh.triangles().empty());
     EXPECT_GT(mesh.version(), version);
+}
+
+// An authored mesh (the flat picture's quad) read inline from a renderer's file.
+TEST(MeshTest, ReadsItsAssetFormAndRefusesTrianglesPastItsVertices)
+{
+    RegisterRenderTypes();
+    const TypeInfo* type = TypeRegistry::Find("Mesh");
+    ASSERT_NE(type, nullptr);
+    const auto quad = nlohmann::json::parse(R"({"type": "Mesh", "vertices": [[0, 0, 0], [0, 1, 0], [1, 1, 0], [1, 0, 0]],
+        "uv": [[0, 0], [0, 1], [1, 1], [1, 0]], "triangles": [3, 0, 1, 1, 2, 3]})");
+    ReadContext ctx("Levels/Level1.json", nullptr);
+    auto mesh = std::static_pointer_cast<Mesh>(type->readAsset(quad, ctx));
+    ASSERT_NE(mesh, nullptr) << ctx.error();
+    EXPECT_EQ(mesh->triangles().size(), 6u);
+    ASSERT_EQ(mesh->normals().size(), 4u);
+    EXPECT_EQ(mesh->normals()[2], glm::vec3(0, 0, -1));
+
+    struct Case {
+        const char* json;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"type": "Mesh", "vertices": [[0, 0, 0], [0, 1, 0], [1, 1, 0]], "triangles": [0, 1, 3]})",
+         "expected whole numbers in threes, each naming one of the 3 vertices"},
+        {R"({"type": "Mesh", "vertices": [[0, 0, 0], [0, 1, 0], [1, 1, 0]], "uv": [[0, 0]], "triangles": [0, 1, 2]})",
+         "the mesh has 3 vertices but 1 texture coordinates"},
+    };
+    for (const Case& c : cases) {
+        ReadContext bad("Levels/Level1.json", nullptr);
+        EXPECT_EQ(type->readAsset(nlohmann::json::parse(c.json), bad), nullptr);
+        EXPECT_NE(bad.error().find(c.error), std::string::npos) << bad.error();
+        EXPECT_NE(bad.error().find("triangles"), std::string::npos) << bad.error();
+    }
 }
 
 } // namespace
