@@ -41,6 +41,7 @@
 #include "engine/Engine.h"
 #include "engine/FieldList.h"
 #include "engine/GameObject.h"
+#include "engine/Instantiate.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
 #include "engine/MeshRenderer.h"
