@@ -45,6 +45,10 @@ public:
     // ---- objects -----------------------------------------------------------------------------
     // A new active object, a root of the active scene or the last child of `parent`.
     GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);
+    // Destroy: at the end of the frame (or once `delaySeconds` of frame time have passed).
+    // DestroyImmediate: at once, children with their parent: the hooks run (Component.h), the
+    // object leaves its parent's children, and every handle to the tree reads null. The memory is
+    // freed at the end of the frame, so both are safe inside Update and inside hooks.
     void Destroy(Object* object, float delaySeconds = 0.0f);
     void DestroyImmediate(Object* object);
     void DontDestroyOnLoad(GameObject* object);

@@ -49,6 +49,12 @@ public:
 
     friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.Get() == nullptr; }
+    template <typename U>
+        requires std::convertible_to<U*, const T*>
+    friend bool operator==(const Ref& a, U* b)
+    {
+        return a.Get() == b;
+    }
 
 private:
     std::uint32_t index = Object::NO_SLOT;

@@ -135,11 +135,15 @@ TEST_F(LifecycleTest, DestroyingATreeDisablesAllThenDestroysAllAndNullsHandles)
     Ref<GameObject> rootRef(root), kidRef(kid);
     Ref<Probe> kidProbe(kp);
     std::weak_ptr<const void> token = kp->LifetimeToken();
+    EXPECT_TRUE(rootRef == root);
+    EXPECT_TRUE(kidProbe == kp);
     DestroyImmediate(root);
     EXPECT_EQ(Take(), (Lines{"r:OnDisable", "k:OnDisable", "r:OnDestroy", "k:OnDestroy"}));
     EXPECT_FALSE(rootRef);
     EXPECT_FALSE(kidRef);
     EXPECT_FALSE(kidProbe);
+    EXPECT_TRUE(kidProbe == nullptr);
+    EXPECT_FALSE(kidProbe == kp);
     EXPECT_TRUE(kp->IsDestroyed()) << "the memory stays readable until the end of the frame";
     EXPECT_TRUE(token.expired());
     EXPECT_EQ(engine.activeScene().rootCount(), 0u);
