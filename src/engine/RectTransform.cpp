@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 namespace crease {
 
 UIRect UIFrame::ToScreen(const UIRect& local) const
@@ -78,6 +80,12 @@ std::optional<UIRect> RectTransform::ScreenRect() const
     UIRect local;
     if (!Resolve(FrameSystems::Of(*engine()).screenSize, frame, local)) return std::nullopt;
     return frame.ToScreen(local);
+}
+
+void RectTransform::ReportState(nlohmann::json& out) const
+{
+    const std::optional<UIRect> rect = ScreenRect();
+    out["screenRect"] = rect ? nlohmann::json::array({rect->min.x, rect->min.y, rect->max.x, rect->max.y}) : nlohmann::json(nullptr);
 }
 
 bool ResolveObject(const GameObject& object, const glm::vec2& screenSize, UIFrame& frame, UIRect& local)

@@ -2,6 +2,7 @@
 
 #include "engine/Component.h"
 #include "engine/FieldList.h"
+#include "engine/StateReporter.h"
 
 #include <optional>
 
@@ -40,7 +41,7 @@ struct UIFrame {
 //     (x, y) about its pivot; its rotation and z play no part in the layout.
 // The parent rectangle is the nearest ancestor's RectTransform, or the canvas when the nearest
 // ancestor with a Canvas comes first (objects with neither are passed over).
-class RectTransform : public Component {
+class RectTransform : public Component, public StateReporter {
 public:
     glm::vec2 anchorMin{0.5f};
     glm::vec2 anchorMax{0.5f};
@@ -63,6 +64,9 @@ public:
     std::optional<UIRect> ScreenRect() const;
     // The frame and own rectangle on the given screen; false when no canvas is above it.
     bool Resolve(const glm::vec2& screenSize, UIFrame& frame, UIRect& local) const;
+
+    // "screenRect": [min x, min y, max x, max y] in pixels, for scripts that tap on it.
+    void ReportState(nlohmann::json& out) const override;
 };
 
 // The screen rectangle of any user-interface object: its RectTransform's, or the whole canvas

@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/TypeRegistry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <typeinfo>
 
@@ -24,7 +25,13 @@ std::vector<UIOperations::Entry>& UIOperations::Entries()
 
 void UIOperations::Add(Entry entry)
 {
-    // A later registration of a name wins (Find looks from the back).
+    // Registering a type's name again replaces it.
+    for (Entry& e : Entries()) {
+        if (e.name == entry.name && e.type == entry.type) {
+            e = std::move(entry);
+            return;
+        }
+    }
     Entries().push_back(std::move(entry));
 }
 
@@ -39,9 +46,10 @@ const UIOperations::Call* UIOperations::Find(const Component& component, const s
 std::string UIOperations::NamesFor(const Component& component)
 {
     std::string names;
+    std::vector<std::string> seen;
     for (const Entry& e : Entries()) {
-        if (!e.accepts(component)) continue;
-        if (names.find(e.name) != std::string::npos) continue;
+        if (!e.accepts(component) || std::find(seen.begin(), seen.end(), e.name) != seen.end()) continue;
+        seen.push_back(e.name);
         if (!names.empty()) names += ", ";
         names += e.name;
     }
@@ -85,11 +93,14 @@ bool FieldCodec<UIAction>::Read(const json& v, UIAction& out, ReadContext& ctx)
         ReadContext::Scope scope(ctx, ".argument");
         if (!FieldCodec<int>::Read(v["argument"], action.argument, ctx)) return false;
     }
-    ReadContext::Scope scope(ctx, ".target");
     Ref<Object> target;
-    if (!FieldCodec<Ref<Object>>::Read(v["target"], target, ctx)) return false;
+    {
+        ReadContext::Scope scope(ctx, ".target");
+        if (!FieldCodec<Ref<Object>>::Read(v["target"], target, ctx)) return false;
+        if (!target) return ctx.Fail("an operation needs an object or component to call");
+    }
     Object* object = target.Get();
-    if (object == nullptr) return ctx.Fail("an operation needs an object or component to call");
+    ReadContext::Scope scope(ctx, ".method");
     if (auto* component = dynamic_cast<Component*>(object)) {
         if (UIOperations::Find(*component, action.method) == nullptr)
             return ctx.Fail(TypeOf(*component) + " has no operation \"" + action.method +
@@ -109,7 +120,7 @@ bool FieldCodec<UIAction>::Read(const json& v, UIAction& out, ReadContext& ctx)
             return ctx.Fail("no component of \"" + holder->name + "\" has an operation \"" + action.method +
                             "\" (there: " + (offered.empty() ? std::string("none") : offered) + ")");
     } else {
-        return ctx.Fail("an operation's target must be an object or a component");
+        return ctx.Fail("the target must be an object or a component");
     }
     out = std::move(action);
     return true;

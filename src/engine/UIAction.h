@@ -46,6 +46,7 @@ public:
 private:
     struct Entry {
         std::string name;
+        std::type_index type;
         std::function<bool(const Component&)> accepts;
         Call call;
     };
@@ -56,28 +57,28 @@ private:
 template <typename T>
 void UIOperations::Register(const std::string& name, void (T::*method)())
 {
-    Add({name, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; },
+    Add({name, typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; },
          [method](Component& c, int, const UIEventArgs&) { (static_cast<T&>(c).*method)(); }});
 }
 
 template <typename T>
 void UIOperations::Register(const std::string& name, void (T::*method)(int))
 {
-    Add({name, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; },
+    Add({name, typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; },
          [method](Component& c, int argument, const UIEventArgs&) { (static_cast<T&>(c).*method)(argument); }});
 }
 
 template <typename T>
 void UIOperations::Register(const std::string& name, void (T::*method)(float))
 {
-    Add({name, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; },
+    Add({name, typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; },
          [method](Component& c, int, const UIEventArgs& args) { (static_cast<T&>(c).*method)(args.value); }});
 }
 
 template <typename T>
 void UIOperations::Register(const std::string& name, void (T::*method)(const PointerEventData&))
 {
-    Add({name, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; },
+    Add({name, typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; },
          [method](Component& c, int, const UIEventArgs& args) {
              (static_cast<T&>(c).*method)(args.pointer ? *args.pointer : PointerEventData{});
          }});
