@@ -506,8 +506,16 @@ std::vector<std::string> Engine::CheckInvariants() const
                 fail(who + ": a component belongs to another object");
             if (ObjectSlots::Resolve(c->slotIndex(), c->slotGeneration()) != c.get())
                 fail(who + ": a component's handle slot does not lead back to it");
+            if (c.get() == o->ownTransform)
+                continue;
             if (c->enableCalled && !c->awoken)
                 fail(who + ": a component was enabled without being awoken");
+            if (c->enableCalled && (!c->enabledFlag || !o->activeInHierarchy()))
+                fail(who + ": a component counts as enabled, but it or its object is off");
+            if (!c->enableCalled && c->awoken && c->enabledFlag && o->activeInHierarchy() && o->ownerScene)
+                fail(who + ": a component is on and active, but its OnEnable has not run");
+            if (c->awoken && !o->ownerScene)
+                fail(who + ": a component outside every scene was awoken");
         }
         const Transform* t = o->ownTransform;
         if (const Transform* p = t->parentLink) {

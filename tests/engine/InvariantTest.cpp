@@ -20,6 +20,15 @@ namespace {
 
 using Access = EngineTestAccess;
 
+class Counter : public Component {
+public:
+    int enables = 0;
+
+protected:
+    void OnEnable() override { ++enables; }
+    void OnDisable() override { --enables; }
+};
+
 TEST(InvariantChecker, CatchesEachKindOfBrokenLink)
 {
     struct Case {
@@ -88,7 +97,7 @@ TEST(InvariantChecker, HoldsThroughAChurnOfTreeOperations)
         for (auto& r : objects)
             if (r)
                 live.push_back(r.Get());
-        const unsigned op = live.empty() ? 0 : next(6);
+        const unsigned op = live.empty() ? 0 : next(8);
         GameObject* a = live.empty() ? nullptr : live[next(static_cast<unsigned>(live.size()))];
         GameObject* b = live.empty() ? nullptr : live[next(static_cast<unsigned>(live.size()))];
         switch (op) {
@@ -101,6 +110,19 @@ TEST(InvariantChecker, HoldsThroughAChurnOfTreeOperations)
             Destroy(a);
             engine.Update(1.0f / 60.0f);
             break;
+        case 6: a->AddComponent<Counter>(); break;
+        case 7:
+            if (auto* c = a->GetComponent<Counter>())
+                c->SetEnabled(!c->enabled());
+            break;
+        }
+        // OnEnable and OnDisable pair up: a component counts as on exactly while it is running.
+        for (auto& r : objects) {
+            if (!r)
+                continue;
+            for (Counter* c : r->GetComponents<Counter>()) {
+                ASSERT_EQ(c->enables, c->isActiveAndEnabled() ? 1 : 0) << "step " << step;
+            }
         }
         const std::vector<std::string> problems = engine.CheckInvariants();
         ASSERT_TRUE(problems.empty()) << "step " << step << ": " << problems[0];
