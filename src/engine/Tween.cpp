@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/Lifetime.h"
+#include "engine/Material.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 
@@ -222,6 +223,19 @@ Tween TweenManager::Float(const LifetimeTracked* target, std::function<float()> 
     return Start(
         target, duration, [from, get = std::move(get)] { *from = get(); },
         [from, to, set = std::move(set)](float eased) { set(*from + (to - *from) * eased); });
+}
+
+Tween TweenManager::Fade(const LifetimeTracked* owner, std::shared_ptr<Material> material, float alpha, float duration)
+{
+    if (!material) return {};
+    return Float(
+        owner, [material] { return material->color().a; },
+        [material](float a) {
+            glm::vec4 c = material->color();
+            c.a = a;
+            material->SetColor(c);
+        },
+        alpha, duration);
 }
 
 Tween TweenManager::Float(const LifetimeTracked* target, float from, float to, float duration,

@@ -14,6 +14,7 @@
 namespace crease {
 
 class LifetimeTracked;
+class Material;
 class Time;
 class Transform;
 class TweenManager;
@@ -107,6 +108,8 @@ public:
     {
         return Float(target, std::move(getAlpha), std::move(setAlpha), alpha, duration);
     }
+    // The alpha of a material's "_Color", living as long as `owner` (its renderer).
+    Tween Fade(const LifetimeTracked* owner, std::shared_ptr<Material> material, float alpha, float duration);
     // A float between two given values, for a setter with nothing to read back.
     Tween Float(const LifetimeTracked* target, float from, float to, float duration, std::function<void(float)> set);
 

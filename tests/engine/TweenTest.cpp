@@ -10,6 +10,7 @@
 
 #include "engine/Engine.h"
 #include "engine/FrameSystems.h"
+#include "engine/Material.h"
 #include "engine/Transform.h"
 
 namespace crease {
@@ -165,12 +166,16 @@ TEST_F(TweenTest, FloatAndFadeReadTheirStartAndWriteThroughTheSetter)
     tweens.Fade(owner, [&] { return alpha; }, [&](float a) { alpha = a; }, 1.0f, 0.3f).OnComplete([&] { seen.push_back(-1); });
     Frames(18);
     EXPECT_EQ(alpha, 1.0f);
+    auto material = std::make_shared<Material>("Paper");
+    material->SetColor({0.2f, 0.4f, 0.6f, 1.0f});
+    tweens.Fade(owner, material, 0.0f, 0.1f);
     tweens.Float(nullptr, 2.0f, 4.0f, 0.1f, [&](float v) { seen.push_back(v); }).SetEase(Ease::Linear);
     Frames(6);
     ASSERT_EQ(seen.size(), 7u);
     EXPECT_EQ(seen[0], -1.0f);
     EXPECT_NEAR(seen[1], 2.0f + 2.0f / 6.0f, 1e-4f);
     EXPECT_EQ(seen.back(), 4.0f);
+    EXPECT_EQ(material->color(), glm::vec4(0.2f, 0.4f, 0.6f, 0.0f)); // only the alpha moved
 }
 
 // A tween whose target is destroyed dies silently, whether the target goes at once or at the end
