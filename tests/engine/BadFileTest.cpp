@@ -2,11 +2,13 @@
 
 #include "core/Log.h"
 #include "engine/Resources.h"
+#include "engine/SceneFile.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace crease {
@@ -113,6 +115,55 @@ TEST_F(BadFileTest, EachFaultGivesOneErrorNamingFileAndFieldAndLoadsNothing)
         EXPECT_TRUE(MarkerJournal().empty()) << "no hook ran for a part of a bad file: " << c.error;
         EXPECT_TRUE(engine.CheckInvariants().empty());
     }
+}
+
+TEST_F(BadFileTest, DamagedCopiesOfAGoodFileNeverCrashOrLeaveObjectsBehind)
+{
+    std::string good;
+    {
+        std::ifstream in(FixturesRoot() + "/scenes/Fields.json", std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(good.empty());
+    engine.resources().SetRoot(FixturesRoot());
+    const std::string alphabet = "{}[],:\"0179-.aenrtu ";
+    unsigned state = 2024;
+    auto next = [&](std::size_t n) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<std::size_t>(state >> 8) % n;
+    };
+    int loaded = 0, refused = 0;
+    const std::size_t liveBefore = ObjectSlots::LiveCount();
+    for (int round = 0; round < 400; ++round) {
+        std::string text = good;
+        for (int edits = 1 + static_cast<int>(next(3)); edits > 0; --edits) {
+            const std::size_t at = next(text.size());
+            if (next(2) == 0)
+                text.erase(at, 1);
+            else
+                text[at] = alphabet[next(alphabet.size())];
+        }
+        const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+        if (doc.is_discarded())
+            continue;
+        std::vector<GameObject*> roots;
+        std::string error;
+        if (SceneReader(engine).Read(doc, "damaged.json", roots, &error)) {
+            ++loaded;
+            EXPECT_TRUE(error.empty());
+            for (GameObject* r : roots)
+                engine.DestroyImmediate(r);
+        } else {
+            ++refused;
+            EXPECT_TRUE(roots.empty());
+            EXPECT_EQ(error.rfind("damaged.json: ", 0), 0u) << error;
+        }
+        ASSERT_EQ(engine.CheckInvariants(), std::vector<std::string>{}) << text;
+    }
+    engine.resources().Clear(); // the Config asset and its template
+    EXPECT_EQ(ObjectSlots::LiveCount(), liveBefore);
+    EXPECT_GT(refused, 50);
+    EXPECT_GT(loaded, 5) << "some damage leaves a readable file (a changed number or text)";
 }
 
 TEST_F(BadFileTest, AssetFilesCheckTheirTypeAndFields)
