@@ -44,6 +44,7 @@
 #include "engine/Instantiate.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
+#include "engine/RenderTypes.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Resources.h"
 #include "engine/SceneFile.h"

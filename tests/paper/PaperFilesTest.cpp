@@ -10,12 +10,8 @@ protected:
     void SetUp() override
     {
         PaperTest::SetUp();
+        RegisterRenderTypes();
         RegisterPaperTypes();
-        // The drawing components until the engine registers its own.
-        if (!TypeRegistry::Find(typeid(MeshFilter)))
-            TypeRegistry::RegisterComponent<MeshFilter>("MeshFilter");
-        if (!TypeRegistry::Find(typeid(MeshRenderer)))
-            TypeRegistry::RegisterComponent<MeshRenderer>("MeshRenderer");
         engine.resources().SetRoot(std::string(CREASE_SOURCE_DIR) + "/tests/paper/fixtures");
     }
 };
@@ -48,12 +44,10 @@ TEST_F(PaperFilesTest, ATemplateCarriesPreCutPiecesWithTheirLists)
     done();
 
     // Written out and read back, the layer keeps its lists and outlines.
-    // Meshes and materials made at run time have no file form; a level's are rebuilt when it is
+    // The pictures handed in at run time have no file form; a level gets its own when it is
     // prepared.
-    for (const Handle<BasePiece>& piece : layer->pieceCache) {
-        piece->mesh->mesh = nullptr;
+    for (const Handle<BasePiece>& piece : layer->pieceCache)
         piece->meshRenderer->material = nullptr;
-    }
     nlohmann::json document;
     ASSERT_TRUE(SceneWriter(engine).Write({copy}, document));
     std::vector<GameObject*> roots;
@@ -67,6 +61,7 @@ TEST_F(PaperFilesTest, ATemplateCarriesPreCutPiecesWithTheirLists)
     EXPECT_EQ(read->pieceCache[0]->leftSideOfLines, (std::vector<int>{0}));
     ExpectSameOutline(*read->polygonCache[0], *layer->polygonCache[0], 0.0);
     EXPECT_EQ(read->listUVMesh[1].uv, layer->listUVMesh[1].uv);
+    EXPECT_EQ(read->pieceCache[1]->mesh->mesh->uv(), layer->pieceCache[1]->mesh->mesh->uv());
     for (GameObject* r : roots)
         DestroyImmediate(r);
 }
