@@ -48,8 +48,8 @@ bool CanvasGroup::AllowsRaycasts(const GameObject& object)
 
 bool CanvasGroup::IsVisible() const
 {
-    return isActiveAndEnabled() && gameObject()->GetComponentInParent<Canvas>() != nullptr &&
-           EffectiveAlpha(*gameObject()) > 0.0f;
+    const Canvas* canvas = isActiveAndEnabled() ? gameObject()->GetComponentInParent<Canvas>() : nullptr;
+    return canvas != nullptr && canvas->isActiveAndEnabled() && EffectiveAlpha(*gameObject()) > 0.0f;
 }
 
 void CanvasGroup::ReportState(nlohmann::json& out) const

@@ -129,6 +129,8 @@ bool FieldCodec<UIAction>::Read(const json& v, UIAction& out, ReadContext& ctx)
 json FieldCodec<UIAction>::Write(const UIAction& v, WriteContext& ctx)
 {
     json out = json::object();
+    // A file with an operation on nothing could not be read back.
+    if (!v.target) ctx.Fail("the operation \"" + v.method + "\" has lost its target (destroyed)");
     out["target"] = FieldCodec<Ref<Component>>::Write(v.target, ctx);
     out["method"] = v.method;
     if (v.argument != 0) out["argument"] = v.argument;

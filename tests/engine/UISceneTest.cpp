@@ -132,6 +132,15 @@ TEST_F(UISceneTest, WritingAScreenAndReadingItBackGivesTheSameFile)
     EXPECT_NE(text.find("\"sprite\":\"Icons/Star\""), std::string::npos);
     EXPECT_NE(text.find("\"rect\":[0.0,0.0,4.0,4.0]"), std::string::npos);
     for (GameObject* root : roots) DestroyImmediate(root);
+
+    // An operation whose component is gone cannot be written: the file could not be read back.
+    DestroyImmediate(engine.Find("Menu"));
+    LogCapture log;
+    nlohmann::json third;
+    EXPECT_FALSE(writer.Write(engine.activeScene().rootObjects(), third));
+    EXPECT_EQ(log.Texts(LogLevel::Error),
+              (std::vector<std::string>{"objects[0].children[0].components[1] (PlayArea).onPointerDown[0]: the operation "
+                                        "\"OnPointerDown\" has lost its target (destroyed)"}));
 }
 
 TEST_F(UISceneTest, AuthoringMistakesNameTheFieldAndWhatWouldBeRight)
