@@ -54,6 +54,12 @@ FrameSystems& FrameSystems::Current()
     return Of(*engine);
 }
 
+void FrameSystems::RunFrame(float deltaSeconds)
+{
+    owner.Update(deltaSeconds);
+    input.EndFrame();
+}
+
 void FrameSystems::AddCamera(Camera* camera)
 {
     RemoveCamera(camera);

@@ -20,7 +20,9 @@ class Engine;
 // The per-frame services that sit beside an engine's object tree: the clocks, the tweens, the
 // timed sequences, the pointers, the screen and the cameras. Made for an engine the first time
 // anything asks for them, and gone with the engine. In each frame the clocks advance before any
-// Start or Update; after the updates the timed sequences resume, then the tweens step.
+// Start or Update; after the updates the timed sequences resume, then the tweens step. Ask for
+// them right after making the engine: made in the middle of a frame, they miss that frame's
+// clock step, so its delta reads 0.
 class FrameSystems {
 public:
     explicit FrameSystems(Engine& engine);
@@ -33,6 +35,10 @@ public:
     static FrameSystems& Current();
 
     Engine& engine() const { return owner; }
+
+    // One frame of the loop: the engine's frame with `deltaSeconds` of real time, then the
+    // pointers' end of frame. The window, the browser and the headless runner all step this way.
+    void RunFrame(float deltaSeconds);
 
     Time time;
     TweenManager tweens{time};

@@ -176,8 +176,7 @@ HeadlessRunner::HeadlessRunner(Engine& e) : engine(e)
 
 void HeadlessRunner::Frame()
 {
-    engine.Update(static_cast<float>(Time::FIXED_STEP));
-    FrameSystems::Of(engine).input.EndFrame();
+    FrameSystems::Of(engine).RunFrame(static_cast<float>(Time::FIXED_STEP));
 }
 
 void HeadlessRunner::Wait(double seconds)
