@@ -111,6 +111,17 @@ bool FoundAtEnd(const Ref<Vector2D>& hit, const Pair2D& edge, const PointList* p
     return false;
 }
 
+// Whether the polyline turns back along itself somewhere (within the game's 1 degree of
+// collinearity): its two segments there overlap, which the crossing test between segments that
+// share an end cannot see, and the stretch would cut a slit of no width.
+bool TurnsBack(const PointList& slice)
+{
+    for (std::size_t i = 0; i + 2 < slice.size(); ++i)
+        if ((*slice[i + 1] - *slice[i]).Angle(*slice[i + 2] - *slice[i + 1]) > 179.0f)
+            return true;
+    return false;
+}
+
 void AddContainedHoles(Polygon2D& piece, const PolygonList& holes)
 {
     for (const Ref<Polygon2D>& hole : holes)
@@ -196,7 +207,7 @@ Slice2D ComplexSlicer::SingleSlice(const Ref<Polygon2D>& polygon, const PointLis
     Slice2D result = Slice2D::Create(slice);
     if (slice.size() < 2)
         return result;
-    if (complexSliceType == SliceType::Regular && Math2D::SliceIntersectItself(slice)) {
+    if (complexSliceType == SliceType::Regular && (Math2D::SliceIntersectItself(slice) || TurnsBack(slice))) {
         Log::Warning("Kerfmill: Slice Intersect Itself In Regular Mode");
         return result;
     }

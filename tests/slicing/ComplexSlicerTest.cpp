@@ -102,12 +102,19 @@ TEST(ComplexSlicerSlice, CutsASquareAlongAPolyline)
 
 TEST(ComplexSlicerSlice, RefusesAStretchThatCrossesItself)
 {
-    LogCapture log;
-    // The stretch turns back and crosses its own first segment inside the square.
-    const Slice2D result = ComplexSlicer::Slice(Ring(SQUARE_2), Points({{-1, 1}, {1.5, 1}, {1.5, 1.5}, {1, 1.5}, {1, 0.5}, {3, 0.5}}),
-                                                SliceType::Regular, true);
-    EXPECT_TRUE(result.polygons.empty());
-    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{"Kerfmill: Slice Intersect Itself In Regular Mode"});
+    const Coords cases[] = {
+        // Turns back and crosses its own first segment inside the square.
+        {{-1, 1}, {1.5, 1}, {1.5, 1.5}, {1, 1.5}, {1, 0.5}, {3, 0.5}},
+        // In and straight back out along itself through a corner: a slit of no width.
+        {{-1, -1}, {1, 1}, {-1, -1}},
+    };
+    for (const Coords& polyline : cases) {
+        SCOPED_TRACE(polyline.size());
+        LogCapture log;
+        const Slice2D result = ComplexSlicer::Slice(Ring(SQUARE_2), Points(polyline), SliceType::Regular, true);
+        EXPECT_TRUE(result.polygons.empty());
+        EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{"Kerfmill: Slice Intersect Itself In Regular Mode"});
+    }
 }
 
 TEST(ComplexSlicerSingleSlice, RefusesEndsInsideThePaperUnlessTold)
