@@ -54,12 +54,15 @@ private:
 };
 
 // False only when no edge of polygon can meet chord: the segment test accepts crossings up to
-// 0.0001 of either segment's length beyond its ends, far inside the margin here.
+// 0.0001 of either segment's length beyond its ends, and the bounds are rounded to single
+// precision; both are far inside the margin here.
 bool MayMeet(const Polygon2D& polygon, const Pair2D& chord)
 {
     const Rect a = polygon.GetBounds();
     const Rect b = Math2D::GetBounds(chord);
-    const double margin = 0.001 * (static_cast<double>(a.width) + a.height + b.width + b.height) + 1e-6;
+    const double extent = static_cast<double>(a.width) + a.height + b.width + b.height;
+    const double magnitude = std::fabs(a.x) + std::fabs(a.y) + std::fabs(b.x) + std::fabs(b.y) + extent;
+    const double margin = 0.001 * extent + 1e-5 * (magnitude + 1.0);
     return a.xMax() + margin >= b.xMin() && b.xMax() + margin >= a.xMin() && a.yMax() + margin >= b.yMin() &&
            b.yMax() + margin >= a.yMin();
 }
