@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -33,6 +34,31 @@ struct Resources::TemplateEntry {
 };
 
 void LogResourceError(const std::string& text) { Log::Error(text); }
+
+namespace {
+// Marks a path as being read for as long as it lives.
+class LoadingMark {
+public:
+    LoadingMark(std::vector<std::string>& list, const std::string& path) : list(list) { list.push_back(path); }
+    ~LoadingMark() { list.pop_back(); }
+    LoadingMark(const LoadingMark&) = delete;
+    LoadingMark& operator=(const LoadingMark&) = delete;
+
+private:
+    std::vector<std::string>& list;
+};
+
+bool Refuse(const std::vector<std::string>& loading, const std::string& path, std::string& error)
+{
+    if (std::find(loading.begin(), loading.end(), path) == loading.end())
+        return false;
+    std::string chain;
+    for (auto it = std::find(loading.begin(), loading.end(), path); it != loading.end(); ++it)
+        chain += *it + " -> ";
+    error = path + ": names itself (" + chain + path + "); a file cannot refer back to one that is being read";
+    return true;
+}
+} // namespace
 
 Resources::Resources(Engine& e) : engine(e)
 {
@@ -82,6 +108,9 @@ std::shared_ptr<void> Resources::LoadErased(std::string_view pathView, std::type
         return nullptr;
     }
 
+    if (Refuse(loading, path, error))
+        return nullptr;
+    LoadingMark mark(loading, path);
     std::shared_ptr<void> asset;
     std::type_index found = typeid(void);
     const std::filesystem::path jsonFile = path + ".json";
@@ -173,6 +202,9 @@ GameObject* Resources::TryLoadTemplate(std::string_view pathView, std::string& e
         error = path + ": is a " + TypeNameOf(it->second.type) + ", not a template";
         return nullptr;
     }
+    if (Refuse(loading, path, error))
+        return nullptr;
+    LoadingMark mark(loading, path);
     const std::string file = path + ".json";
     std::string text;
     if (!ReadFile(file, text, error))

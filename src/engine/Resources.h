@@ -86,6 +86,7 @@ private:
     std::filesystem::path rootPath;
     std::map<std::string, Cached, std::less<>> cache;
     std::map<std::string, std::unique_ptr<TemplateEntry>, std::less<>> templates;
+    std::vector<std::string> loading; // paths being read, to refuse a file that names itself
 };
 
 std::string TypeNameOf(std::type_index type);

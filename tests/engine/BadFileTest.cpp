@@ -29,6 +29,8 @@ protected:
         Write("scenes/Good.json", R"({"objects": [{"name": "Keep", "components": [{"type": "Marker", "tag": "keep"}]}]})");
         Write("Other.json", R"({"type": "OtherConfig", "value": 1})");
         Write("Broken.json", R"({"type": "TestConfig", "level": "five", "lineTemplate": null})");
+        Write("Ping.json", R"({"objects": [{"components": [{"type": "Marker", "tag": "ping", "partner": {"asset": "Pong"}}]}]})");
+        Write("Pong.json", R"({"objects": [{"components": [{"type": "Marker", "tag": "pong", "partner": {"asset": "Ping"}}]}]})");
         engine.resources().SetRoot(root);
         ASSERT_TRUE(engine.LoadScene("Good"));
     }
@@ -82,6 +84,11 @@ TEST_F(BadFileTest, EachFaultGivesOneErrorNamingFileAndFieldAndLoadsNothing)
              root.string() + ")"},
         {R"({"objects": [{"name": "A"}, {"name": "B", "children": [{"components": [{"type": "Dressed"}, {"type": "Dressed", "ways": [{"name": "w", "colour": [1, 1, 1, 1], "lines": [0, "one"]}]}]}]}]})",
          "scenes/Bad.json: objects[1].children[0].components[1] (Dressed).ways[0].lines[1]: expected a whole number"},
+        {(obj + R"({"type": "Marker", "tag": "a", "partner": {"asset": "Ping"}})" + end),
+         R"(scenes/Bad.json: objects[0].components[0] (Marker).partner: names the template "Ping", which cannot be loaded: )"
+         R"(Ping.json: objects[0].components[0] (Marker).partner: names the template "Pong", which cannot be loaded: )"
+         R"(Pong.json: objects[0].components[0] (Marker).partner: names the template "Ping", which cannot be loaded: )"
+         R"(Ping: names itself (Ping -> Pong -> Ping); a file cannot refer back to one that is being read)"},
         {(obj + R"({"type": "Dressed", "turn": [0, 0, 0, 0]})" + end),
          "scenes/Bad.json: objects[0].components[0] (Dressed).turn: is not a rotation (all four numbers are 0)"},
         {(obj + R"({"type": "Dressed", "config": "Other"})" + end),
