@@ -5,17 +5,9 @@
 #include "engine/TypeRegistry.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <typeinfo>
 
 namespace crease {
-
-std::string PointerEventData::ToString() const
-{
-    char text[96];
-    std::snprintf(text, sizeof text, "PointerEventData(pointer %d at %.1f, %.1f)", pointerId, position.x, position.y);
-    return text;
-}
 
 std::vector<UIOperations::Entry>& UIOperations::Entries()
 {
