@@ -184,9 +184,12 @@ void TweenManager::Tick()
         const bool done = entry->duration <= 0.0f || entry->elapsed >= entry->duration - END_TOLERANCE;
         const float fraction = done ? 1.0f : static_cast<float>(entry->elapsed / entry->duration);
         if (entry->apply) {
-            auto apply = entry->apply;
+            // Moved out rather than copied (no allocation per frame); the table may move meanwhile.
+            auto apply = std::move(entry->apply);
             apply(Evaluate(entry->ease, fraction));
-            if (Find(index, generation) == nullptr) continue;
+            entry = Find(index, generation);
+            if (entry == nullptr) continue;
+            if (!entry->apply) entry->apply = std::move(apply);
         }
         if (done) Finish(index, true);
     }
