@@ -1,0 +1,39 @@
+#include "infra/SplashSceneController.h"
+
+#include "engine/FrameSystems.h"
+#include "engine/SceneManager.h"
+#include "engine/Slider.h"
+#include "engine/TypeRegistry.h"
+#include "infra/PlayerSwitches.h"
+
+namespace crease {
+
+void SplashSceneController::DescribeFields(FieldList& f) { f.Add("slider", &SplashSceneController::slider).Optional(); }
+
+void SplashSceneController::Register()
+{
+    TypeRegistry::RegisterComponent<SplashSceneController>("SplashSceneController");
+}
+
+// The engine's log is always on, so only the frame rate needs setting.
+void SplashSceneController::Awake() { FrameSystems::Of(*engine()).time.SetTargetFrameRate(FRAME_RATE); }
+
+void SplashSceneController::Start() { StartSequence(this, Load()); }
+
+TimedSequence SplashSceneController::Load()
+{
+    if (!PlayerSwitches::isFirstSetting()) {
+        PlayerSwitches::isFirstSetting(true);
+        PlayerSwitches::sound(1);
+        PlayerSwitches::music(1);
+        PlayerSwitches::vibration(1);
+    }
+    for (float value : STEPS) {
+        if (slider)
+            slider->SetValue(value);
+        co_await WaitForSeconds(STEP_SECONDS);
+    }
+    SceneManager::LoadScene(NEXT_SCENE);
+}
+
+} // namespace crease
