@@ -220,15 +220,15 @@ void TimedSequenceRunner::Stop(SequenceHandle handle)
 
 int TimedSequenceRunner::StopAll(const LifetimeTracked* owner)
 {
-    int stopped = 0;
+    if (owner == nullptr) return 0;
+    // Gathered first: a stopped sequence's locals may start others while they are destroyed.
+    std::vector<SequenceHandle> victims;
     for (const auto& [index, generation] : order) {
-        if (entries[index].generation == generation && entries[index].coroutine && entries[index].ownerAddress == owner &&
-            owner != nullptr) {
-            Stop(SequenceHandle(this, index, generation));
-            ++stopped;
-        }
+        if (entries[index].generation == generation && entries[index].coroutine && entries[index].ownerAddress == owner)
+            victims.push_back(SequenceHandle(this, index, generation));
     }
-    return stopped;
+    for (SequenceHandle& handle : victims) Stop(handle);
+    return static_cast<int>(victims.size());
 }
 
 void TimedSequenceRunner::StopEverything()
