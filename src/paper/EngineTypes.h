@@ -42,6 +42,7 @@
 #include "engine/FieldList.h"
 #include "engine/GameObject.h"
 #include "engine/Instantiate.h"
+#include "engine/LineRenderer.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
 #include "engine/RenderTypes.h"
