@@ -5,12 +5,14 @@
 #include "engine/Engine.h"
 #include "engine/KeyValueStore.h"
 #include "engine/MemoryKeyValueStore.h"
+#include "engine/RenderTypes.h"
 #include "engine/Resources.h"
 #include "infra/DataManager.h"
 #include "infra/EventDispatcher.h"
 #include "infra/PlayerSwitches.h"
 #include "infra/PlaySound.h"
 #include "infra/SoundManager.h"
+#include "infra/VibrationManager.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,22 @@ TEST_F(SoundPlayer, PlayByIndexWithoutAPlayerDoesNothing)
     button->Play(0);
     EXPECT_TRUE(backend->History().empty());
     EXPECT_TRUE(log.Texts().empty());
+}
+
+TEST_F(SoundPlayer, TheShippedGameplaySceneWiresTheSoundPlayer)
+{
+    RegisterRenderTypes();
+    SoundManager::Register();
+    VibrationManager::Register();
+    Switches(1, 1);
+    ASSERT_TRUE(engine.LoadScene("GameplayScene")) << (log.Texts().empty() ? "" : log.Texts().front());
+    ASSERT_TRUE(SoundManager::instance);
+    EXPECT_EQ(backend->Playing(), (std::vector<std::string>{"Sounds/Music"}));
+    EXPECT_TRUE(backend->History().front().loop);
+    SoundManager::instance->PlaySound(fold);
+    EXPECT_EQ(backend->Playing(), (std::vector<std::string>{"Sounds/Music", "Fold"}));
+    EXPECT_NE(engine.FindObjectOfType<VibrationManager>(), nullptr);
+    EXPECT_NE(engine.Find("Level Holder"), nullptr);
 }
 
 } // namespace
