@@ -256,6 +256,21 @@ TEST_F(UIInputTest, APanelFadingOutBlocksUntilItsAlphaReachesZero)
     EXPECT_EQ(taps.size(), 1u);
 }
 
+// An image's colour fades like a group; destroyed mid-fade, the fade dies without its completion.
+TEST_F(UIInputTest, AnImageFadeStopsSilentlyWhenTheImageIsDestroyed)
+{
+    Image* icon = restartObject->GetComponent<Image>();
+    bool done = false;
+    Fade(icon, 0.0f, 0.3f).OnComplete([&done] { done = true; });
+    for (int frame = 0; frame < 9; ++frame) engine.Update(1.0f / 60.0f);
+    EXPECT_GT(icon->color.a, 0.0f);
+    EXPECT_LT(icon->color.a, 1.0f);
+    DestroyImmediate(restartObject);
+    for (int frame = 0; frame < 12; ++frame) engine.Update(1.0f / 60.0f);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(FrameSystems::Of(engine).tweens.ActiveCount(), 0u);
+}
+
 TEST_F(UIInputTest, ASecondEventSystemStaysIdle)
 {
     LogCapture log;
