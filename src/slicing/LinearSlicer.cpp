@@ -278,6 +278,12 @@ void CutWithOneHole(const Polygon2D& polygon, const Pair2D& slice, const Ref<Pol
     opened->pointsList.reserve(polygon.pointsList.size() + hole->pointsList.size() + 6);
     RingBuilder::AddWalkFromCut(*opened, polygon.pointsList, slice);
     RingBuilder::AddWalkFromCut(*opened, hole->pointsList, slice);
+    // A cut that misses the rings it should join (ends too close to tell apart) would leave no
+    // outline: refused, as any cut that cannot be made.
+    if (opened->pointsList.size() < 3) {
+        std::reverse(hole->pointsList.begin(), hole->pointsList.end());
+        return;
+    }
     for (const Ref<Polygon2D>& other : polygon.holesList)
         if (other != hole)
             opened->AddHole(other);
@@ -295,6 +301,8 @@ void CutWithTwoHoles(const Polygon2D& polygon, const Pair2D& slice, const Ref<Po
     merged->pointsList.reserve(holeA->pointsList.size() + holeB->pointsList.size() + 6);
     RingBuilder::AddWalkFromCut(*merged, holeA->pointsList, slice);
     RingBuilder::AddWalkFromCut(*merged, holeB->pointsList, slice);
+    if (merged->pointsList.size() < 3)
+        return;
     Ref<Polygon2D> outer = Polygon2D::New(polygon.pointsList);
     for (const Ref<Polygon2D>& other : polygon.holesList)
         if (other != holeA && other != holeB)

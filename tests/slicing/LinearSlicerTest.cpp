@@ -346,6 +346,20 @@ TEST(LinearSlicerHoles, AChordFromOneHoleIntoAnotherJoinsThemAndKeepsTheOthers)
     EXPECT_EQ(CheckPolygon(joined), "");
 }
 
+TEST(LinearSlicerHoles, RefusesAHoleCutThatMissesTheRingsItWouldJoin)
+{
+    // A stretch wholly inside a hole, handed over as if it ran from the hole out of the paper or
+    // into another hole (tiny pieces can make the ends of a chord look so): it meets no ring, and
+    // the cut would leave a polygon without an outline or with an empty hole.
+    Ref<Polygon2D> polygon = WithHoles(Ring(SQUARE_4), {{{1, 1}, {1, 2}, {2, 2}, {2, 1}}, {{2.5, 2.5}, {2.5, 3}, {3, 3}, {3, 2.5}}});
+    const Ref<Polygon2D> hole = polygon->holesList[0];
+    const Coords holeRing = CoordsOf(hole->pointsList);
+    const Pair2D inside = Line(1.25, 1.5, 1.75, 1.5);
+    EXPECT_TRUE(LinearSlicer::SliceWithOneHole(polygon, inside, hole, nullptr).polygons.empty());
+    EXPECT_EQ(CoordsOf(hole->pointsList), holeRing) << "the hole keeps its orientation";
+    EXPECT_TRUE(LinearSlicer::SliceWithTwoHoles(polygon, inside, hole, polygon->holesList[1]).polygons.empty());
+}
+
 // --- the pieces hold all of the paper --------------------------------------------------------
 
 // Tolerance of the area property. A cut changes the paper only where it adds or merges points:
