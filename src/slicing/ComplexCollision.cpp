@@ -59,8 +59,14 @@ ComplexCollision::ComplexCollision(const Polygon2D& polygon, const PointList& sl
     const PointList insidePoints = GetPointsInside();
     if (insidePoints.empty()) {
         if (slice.size() >= 2) {
-            const Vector2D& f = *slice.front();
-            const Vector2D& l = *slice.back();
+            // The polyline's ends stand for its crossings, which they lie just beyond. A stretch
+            // found on a polygon and applied to a piece cut from it can reach far past the piece:
+            // then the piece's own crossings bound the cut.
+            const bool farEnds = collisionSlice.size() >= 2 &&
+                                 (Vector2D::Distance(*slice.front(), *First()) > 0.001 ||
+                                  Vector2D::Distance(*slice.back(), *Last()) > 0.001);
+            const Vector2D& f = farEnds ? *First() : *slice.front();
+            const Vector2D& l = farEnds ? *Last() : *slice.back();
             outside = Pair2D(PushedAway(f, l), PushedAway(l, f));
             inside = Pair2D(PushedTowards(f, l), PushedTowards(l, f));
         }

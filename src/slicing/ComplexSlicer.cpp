@@ -122,6 +122,20 @@ bool TurnsBack(const PointList& slice)
     return false;
 }
 
+// Whether every segment of the path runs through the paper rather than along the outline. A
+// stretch found on a polygon is applied to every piece cut from it, and on a piece it can run
+// along an edge that an earlier stretch made: that is no cut, and the steps of a cut would hand
+// the piece's corners to the wrong sides.
+bool PathThroughPaper(const Polygon2D& polygon, const PointList& path)
+{
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const Vector2D mid((path[i]->x + path[i + 1]->x) * 0.5, (path[i]->y + path[i + 1]->y) * 0.5);
+        if (!polygon.PointInPoly(mid) || polygon.CheckPointInEdgePolygon(mid).first != 0)
+            return false;
+    }
+    return true;
+}
+
 void AddContainedHoles(Polygon2D& piece, const PolygonList& holes)
 {
     for (const Ref<Polygon2D>& hole : holes)
@@ -225,7 +239,7 @@ Slice2D ComplexSlicer::SingleSlice(const Ref<Polygon2D>& polygon, const PointLis
     const PolygonList holes = polygon->GetListSliceIntersectHoles(copy);
     switch (holes.size()) {
     case 0:
-        if (collision.collisionCount != 2)
+        if (collision.collisionCount != 2 || !PathThroughPaper(*polygon, collision.GetPointsInsidePlus()))
             return result;
         return SliceWithoutHoles(polygon, copy, collision);
     case 1:
