@@ -16,6 +16,7 @@ std::vector<Entry>& Resolvers()
     return resolvers;
 }
 PressRegistry::ResolverId nextId = 1;
+std::string refusal;
 } // namespace
 
 PressRegistry::ResolverId PressRegistry::Add(Resolver resolver)
@@ -30,13 +31,20 @@ void PressRegistry::Remove(ResolverId id)
     std::erase_if(Resolvers(), [id](const Entry& e) { return e.id == id; });
 }
 
-bool PressRegistry::Press(Engine& engine, std::string_view name)
+void PressRegistry::Refuse(std::string why)
 {
+    refusal = std::move(why);
+}
+
+bool PressRegistry::Press(Engine& engine, std::string_view name, std::string* why)
+{
+    refusal.clear();
     // Copied: pressing may add or remove resolvers.
     const std::vector<Entry> resolvers = Resolvers();
     for (const Entry& e : resolvers) {
         if (e.resolver && e.resolver(engine, name)) return true;
     }
+    if (why != nullptr) *why = refusal;
     return false;
 }
 

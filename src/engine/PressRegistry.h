@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace crease {
@@ -17,8 +18,11 @@ public:
 
     static ResolverId Add(Resolver resolver);
     static void Remove(ResolverId id);
-    // False when no resolver knows the name.
-    static bool Press(Engine& engine, std::string_view name);
+    // False when no resolver pressed it; `why` then holds a resolver's refusal, or stays empty
+    // when none knows the name.
+    static bool Press(Engine& engine, std::string_view name, std::string* why = nullptr);
+    // For a resolver that knows the name but cannot press it: why not (it then answers false).
+    static void Refuse(std::string why);
 };
 
 } // namespace crease

@@ -282,7 +282,9 @@ bool HeadlessRunner::Execute(const std::string& line, const std::string& where, 
         name.erase(name.find_last_not_of(" \t\r") + 1);
         if (name.empty()) return fail("press takes the name of a button or operation");
         engine.MakeCurrent();
-        if (!PressRegistry::Press(engine, name)) return fail("press: nothing named \"" + name + "\" can be pressed");
+        std::string why;
+        if (!PressRegistry::Press(engine, name, &why))
+            return fail(why.empty() ? "press: nothing named \"" + name + "\" can be pressed" : "press: " + why);
         return true;
     }
     if (command == "state") {
