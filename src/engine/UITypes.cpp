@@ -1,6 +1,5 @@
 #include "engine/UITypes.h"
 
-#include "core/Log.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
@@ -35,7 +34,7 @@ void RegisterUITypes()
         std::string why;
         switch (PressByName(engine, name, why)) {
         case UIPressResult::Pressed: return true;
-        case UIPressResult::Refused: Log::Error("press: " + why); return false;
+        case UIPressResult::Refused: PressRegistry::Refuse(why); return false;
         case UIPressResult::NoSuchObject: return false;
         }
         return false;

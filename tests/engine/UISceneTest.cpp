@@ -104,9 +104,11 @@ TEST_F(UISceneTest, AScreenWrittenInJsonLaysOutAndAnswersTapsAndPresses)
     EXPECT_EQ(backdrop->fillOrigin, FillOrigin::Bottom);
     EXPECT_EQ(backdrop->sprite.uvRect(), glm::vec4(0, 0, 0.5f, 1));
 
-    LogCapture log;
-    EXPECT_FALSE(PressRegistry::Press(engine, "Level"));
-    EXPECT_EQ(log.Texts(LogLevel::Error), (std::vector<std::string>{"press: \"Level\" has no button or slider to press"}));
+    std::string why;
+    EXPECT_FALSE(PressRegistry::Press(engine, "Level", &why));
+    EXPECT_EQ(why, "\"Level\" has no button or slider to press");
+    EXPECT_FALSE(PressRegistry::Press(engine, "Nobody", &why));
+    EXPECT_EQ(why, "");
 }
 
 TEST_F(UISceneTest, WritingAScreenAndReadingItBackGivesTheSameFile)
