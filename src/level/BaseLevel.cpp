@@ -4,25 +4,43 @@
 #include "core/Log.h"
 #include "geometry/Math2D.h"
 #include "infra/EventDispatcher.h"
+#include "level/LevelSound.h"
+#include "level/LevelTypes.h"
+#include "level/LineRenderComponent.h"
+#include "paper/PaperExtension.h"
+#include "paper/PlayState.h"
 #include "progress/PlayerPrefsManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace crease {
 
 namespace {
 bool Has(const std::vector<int>& list, int value) { return std::find(list.begin(), list.end(), value) != list.end(); }
 
-// Without the sheet's pieces the nearest piece is the flat sheet at z = 0.
-constexpr float kPivotDepth = -0.002f;
+// The pivot goes this much nearer the viewer than the nearest piece.
+constexpr float kPivotLift = 0.002f;
 constexpr int kFoldPulseMs = 50;
 constexpr int kResetPulseMs = 100;
+
+// Outline coordinates in the state line, rounded so that float noise does not show.
+double Rounded(double v)
+{
+    double r = std::round(v * 10000.0) / 10000.0;
+    return r == 0.0 ? 0.0 : r;
+}
+
+// Every program that holds a level knows the level's types before its first scene is read, the
+// headless runner included.
+const bool registeredAtStart = (RegisterLevelTypes(), true);
 } // namespace
 
 const std::vector<FoldLines2D>& BaseLevel::FoldLines() const
 {
     static const std::vector<FoldLines2D> none;
-    return _meshFolder ? _meshFolder->foldLines : none;
+    const MeshFolder2D* folder = _meshFolder.Get();
+    return folder ? folder->foldLines : none;
 }
 
 bool BaseLevel::IsFoldLineIndex(int lineIndex) const
@@ -109,45 +127,288 @@ void BaseLevel::CheckWinCondition()
     }
 }
 
+// ---- generation --------------------------------------------------------------------------------
+
+void BaseLevel::GenerateLevelInPlaying()
+{
+    Log::Info("BaseLevel/GenerateLevelInPlaying");
+    gameObject()->SetActive(false);
+    if (MeshFolder2D* folder = _meshFolder.Get()) {
+        if (MeshFilter* image = folder->mainImageMesh.Get()) {
+            MeshRenderer* renderer = image->gameObject()->GetComponent<MeshRenderer>();
+            DataManager* config = DataManager::Instance();
+            std::shared_ptr<Material> white =
+                config ? engine()->resources().Load<Material>(config->textureWhite) : nullptr;
+            if (renderer != nullptr) {
+                renderer->material = white ? white->Copy() : std::make_shared<Material>();
+                renderer->material->SetTexture("_MainTex", folder->mainImageTexture);
+                renderer->castShadows = false;
+            }
+            image->gameObject()->SetActive(true);
+            Transform* t = image->transform();
+            const glm::vec3 p = t->position();
+            t->SetPosition({p.x, p.y, 0.0f});
+        }
+    }
+    if (paperPieceCreator)
+        paperPieceCreator->GenerateInPlaying();
+    if (paperBackCreator)
+        paperBackCreator->GenerateInPlaying();
+    if (TexturePieceCreator* picture = texturePieceCreator.Get()) {
+        static const std::vector<std::shared_ptr<Texture2D>> noTextures;
+        picture->GenerateInPlaying(levelData ? levelData->mainTextureList : noTextures);
+        if (MeshFolder2D* folder = _meshFolder.Get())
+            picture->texture = folder->mainImageTexture;
+    }
+    lineRenderComponent = gameObject()->GetComponent<LineRenderComponent>();
+    if (lineRenderComponent)
+        lineRenderComponent->GenerateLine();
+    gameObject()->SetActive(true);
+}
+
+void BaseLevel::GetMinZ(float& minZ) const
+{
+    if (texturePieceCreator)
+        texturePieceCreator->GetMinZ(minZ);
+    if (paperPieceCreator)
+        paperPieceCreator->GetMinZ(minZ);
+    if (paperBackCreator)
+        paperBackCreator->GetMinZ(minZ);
+}
+
+// ---- folding -----------------------------------------------------------------------------------
+
+BaseLevel::Turn BaseLevel::MakePivots(const std::string& name, const Pair2D& line, float z, const glm::vec3& innerEuler)
+{
+    Turn turn;
+    GameObject* outer = engine()->CreateGameObject(name + "1");
+    outer->transform()->SetParent(transform(), false);
+    outer->transform()->SetPosition({static_cast<float>(line.A->x), static_cast<float>(line.A->y), z});
+    outer->transform()->SetLocalEulerAngles({0.0f, 0.0f, line.SignedAngle()});
+    GameObject* inner = engine()->CreateGameObject(name + "2");
+    inner->transform()->SetParent(outer->transform(), false);
+    inner->transform()->SetLocalPosition(glm::vec3(0.0f));
+    inner->transform()->SetLocalEulerAngles(innerEuler);
+    turn.outer = outer;
+    turn.inner = inner->transform();
+    return turn;
+}
+
 void BaseLevel::FoldInPlaying(int foldlineIndex)
 {
     if (!IsFoldLineIndex(foldlineIndex) || isPlaying)
         return;
-    foldedLinesZValueDict[foldlineIndex] = kPivotDepth;
+    const Pair2D& line = FoldLines()[static_cast<size_t>(foldlineIndex)].line;
+    float minZ = 0.0f;
+    GetMinZ(minZ);
+    const float z = minZ - kPivotLift;
+
+    Turn turn;
+    if (HasSheet()) {
+        turn = MakePivots("foldObject", line, z, glm::vec3(0.0f));
+        Transform* inner = turn.inner.Get();
+        if (paperPieceCreator)
+            turn.paper = paperPieceCreator->Fold(line, foldlineIndex, inner, true, ignoreSliceValue);
+        if (texturePieceCreator)
+            turn.picture = texturePieceCreator->Fold(line, foldlineIndex, inner, false, ignoreSliceValue);
+        if (paperBackCreator)
+            turn.back = paperBackCreator->Fold(line, foldlineIndex, inner, false, ignoreSliceValue);
+        if (!turn.paper && !turn.back) {
+            // Picture pieces already under the pivot go back untouched; destroying the pivot
+            // would take them with it.
+            turn.picture.GiveBack();
+            DestroyImmediate(turn.outer.Get());
+            return;
+        }
+    }
+
+    foldedLinesZValueDict[foldlineIndex] = z;
+    PlayLevelSound(SoundType::Fold);
     if (IsVibrationOn())
         Vibrate(kFoldPulseMs);
+    if (lineRenderComponent)
+        lineRenderComponent->GenerateLineBeforeFold(foldlineIndex);
     isPlaying = true;
     // Recorded before the rotation starts rather than just after: nothing can run between the
     // two, and it lets an animation that completes at once see the fold.
     RecordFold(foldlineIndex);
-    PlayAnimation(LevelAnimation::Fold, foldlineIndex, [this] {
-        isPlaying = false;
-        CheckWinCondition();
-    });
+    turning = turn.inner;
+    PlayAnimation(LevelAnimation::Fold, foldlineIndex, [this, turn] { FinishFold(turn); });
+}
+
+void BaseLevel::FinishFold(const Turn& turn)
+{
+    for (const PieceCompletion* done : {&turn.paper, &turn.picture, &turn.back})
+        if (*done)
+            (*done)();
+    if (GameObject* outer = turn.outer.Get()) {
+        GameExtension::DestroyAllChildrenImmediately(outer->transform());
+        DestroyImmediate(outer);
+    }
+    isPlaying = false;
+    CheckWinCondition();
+    if (lineRenderComponent)
+        lineRenderComponent->GenerateLine();
 }
 
 void BaseLevel::UnfoldLastInPlaying(int targetFoldLineIndex)
 {
     if (foldedlines.empty() || isPlaying || !Has(foldedlines, targetFoldLineIndex))
         return;
-    int last = foldedlines.back();
+    const int last = foldedlines.back();
+    const Pair2D& line = FoldLines()[static_cast<size_t>(last)].line;
+    auto recorded = foldedLinesZValueDict.find(last);
+    const float z = recorded != foldedLinesZValueDict.end() ? recorded->second : -kPivotLift;
+
+    Turn turn;
+    if (HasSheet()) {
+        // The pose the fold ended in: the flap half turned over the line.
+        turn = MakePivots("unfoldObject", line, z, glm::vec3(180.0f, 0.0f, 0.0f));
+        Transform* inner = turn.inner.Get();
+        if (paperPieceCreator)
+            turn.paper = paperPieceCreator->Unfold(line, last, inner);
+        if (texturePieceCreator)
+            turn.picture = texturePieceCreator->Unfold(line, last, inner);
+        if (paperBackCreator)
+            turn.back = paperBackCreator->Unfold(line, last, inner);
+        if (!turn.paper && !turn.picture && !turn.back) {
+            DestroyImmediate(turn.outer.Get());
+            return;
+        }
+    }
+
+    PlayLevelSound(SoundType::UnFold);
     if (IsVibrationOn())
         Vibrate(kFoldPulseMs);
+    if (lineRenderComponent)
+        lineRenderComponent->GenerateLineBeforeUnfold(last);
     RecordUnfold(last);
+    auto finish = [this, turn, targetFoldLineIndex] { FinishUnfold(turn, targetFoldLineIndex); };
+    if (!IsGameInPlay()) {
+        // The authoring tool unfolds at once, without a rotation.
+        if (Transform* inner = turn.inner.Get())
+            inner->SetLocalEulerAngles(glm::vec3(0.0f));
+        finish();
+        return;
+    }
     isPlaying = true;
-    PlayAnimation(LevelAnimation::Unfold, last, [this, targetFoldLineIndex] {
-        isPlaying = false;
-        UnfoldLastInPlaying(targetFoldLineIndex);
-    });
+    turning = turn.inner;
+    PlayAnimation(LevelAnimation::Unfold, last, finish);
+}
+
+void BaseLevel::FinishUnfold(const Turn& turn, int targetFoldLineIndex)
+{
+    GameObject* outer = turn.outer.Get();
+    if (outer != nullptr) {
+        // Back into the paper plane: the pieces lose the depth the fold was made at.
+        Transform* t = outer->transform();
+        const glm::vec3 p = t->position();
+        t->SetPosition({p.x, p.y, 0.0f});
+    }
+    for (const PieceCompletion* done : {&turn.paper, &turn.picture, &turn.back})
+        if (*done)
+            (*done)();
+    if (outer != nullptr) {
+        GameExtension::DestroyAllChildrenImmediately(outer->transform());
+        DestroyImmediate(outer);
+    }
+    isPlaying = false;
+    UnfoldLastInPlaying(targetFoldLineIndex);
+    if (lineRenderComponent)
+        lineRenderComponent->GenerateLine();
 }
 
 void BaseLevel::SliceInPlaying(int foldlineIndex)
 {
-    (void)foldlineIndex;
+    if (!IsFoldLineIndex(foldlineIndex) || isPlaying)
+        return;
+    const Pair2D& line = FoldLines()[static_cast<size_t>(foldlineIndex)].line;
+    if (paperPieceCreator)
+        paperPieceCreator->Slice(line, foldlineIndex, ignoreSliceValue, true);
+    if (texturePieceCreator)
+        texturePieceCreator->Slice(line, foldlineIndex, ignoreSliceValue, true);
+    if (paperBackCreator)
+        paperBackCreator->Slice(line, foldlineIndex, ignoreSliceValue, true);
+}
+
+void BaseLevel::PlayAnimation(LevelAnimation kind, int, std::function<void()> completed)
+{
+    Transform* pivot = turning.Get();
+    turning = nullptr;
+    if (pivot == nullptr || engine() == nullptr) {
+        completed();
+        return;
+    }
+    TweenManager& tweens = FrameSystems::Of(*engine()).tweens;
+    if (kind == LevelAnimation::Fold) {
+        // Each Euler angle on its own: x goes 0 to -180, lifting the flap towards the viewer.
+        tweens.LocalRotate(pivot, {-180.0f, 0.0f, 0.0f}, FOLD_SECONDS).OnComplete(std::move(completed));
+        return;
+    }
+    // Back from the half-turned pose, the spherical path through -90 degrees: the flap turns on
+    // the viewer's side as it came. Slerp between two rotations half a turn apart has no shorter
+    // way to choose, so the path is fixed here by the angle rather than left to rounding.
+    const glm::vec3 axis(1.0f, 0.0f, 0.0f);
+    tweens
+        .Float(pivot, 0.0f, 1.0f, UNFOLD_SECONDS,
+               [pivot, axis](float e) {
+                   pivot->SetLocalRotation(glm::angleAxis(glm::radians(-180.0f * (1.0f - e)), axis));
+               })
+        .OnComplete(std::move(completed));
 }
 
 bool BaseLevel::IsVibrationOn() const { return PlayerPrefsManager::vibration() != 0; }
 
-void BaseLevel::PlayAnimation(LevelAnimation, int, std::function<void()> completed) { completed(); }
+void BaseLevel::Vibrate(int milliseconds) { Haptics::Current().Vibrate(milliseconds); }
+
+void BaseLevel::PlayLevelSound(SoundType sound) { PlayConfiguredSound(sound); }
+
+// ---- state line and files ------------------------------------------------------------------------
+
+void BaseLevel::ReportState(nlohmann::json& out) const
+{
+    out["foldedlines"] = foldedlines;
+    out["isPlaying"] = isPlaying;
+    nlohmann::json layers = nlohmann::json::object();
+    auto report = [&layers](const char* name, const BasePieceCreator* layer) {
+        if (layer == nullptr)
+            return;
+        nlohmann::json pieces = nlohmann::json::array();
+        for (const Handle<BasePiece>& handle : layer->pieceCache) {
+            BasePiece* piece = handle.Get();
+            if (piece == nullptr) {
+                pieces.push_back(nullptr);
+                continue;
+            }
+            nlohmann::json outline = nlohmann::json::array();
+            if (Ref<Polygon2D> polygon = piece->polygon())
+                for (const Ref<Vector2D>& p : polygon->pointsList)
+                    outline.push_back({Rounded(p->x), Rounded(p->y)});
+            pieces.push_back({{"name", piece->name()},
+                              {"active", piece->gameObject()->activeInHierarchy()},
+                              {"z", Rounded(piece->transform()->position().z)},
+                              {"outline", outline},
+                              {"foldLines", piece->foldLines},
+                              {"sliceLines", piece->sliceLines},
+                              {"leftSideOfLines", piece->leftSideOfLines},
+                              {"unfoldLines", piece->unfoldLines}});
+        }
+        layers[name] = pieces;
+    };
+    report("paperPieceCreator", paperPieceCreator.Get());
+    report("texturePieceCreator", texturePieceCreator.Get());
+    report("paperBackCreator", paperBackCreator.Get());
+    out["layers"] = layers;
+}
+
+void BaseLevel::DescribeFields(FieldList& f)
+{
+    f.Add("_meshFolder", &BaseLevel::_meshFolder);
+    f.Add("levelData", &BaseLevel::levelData).Optional();
+    f.Add("paperPieceCreator", &BaseLevel::paperPieceCreator);
+    f.Add("texturePieceCreator", &BaseLevel::texturePieceCreator).Optional();
+    f.Add("paperBackCreator", &BaseLevel::paperBackCreator).Optional();
+    f.Add("ignoreSliceValue", &BaseLevel::ignoreSliceValue).Optional();
+}
 
 } // namespace crease

@@ -1,36 +1,48 @@
 #pragma once
 
+#include "level/LevelEngine.h"
 #include "level/MeshFolder2D.h"
+#include "infra/SoundType.h"
+#include "paper/BasePieceCreator.h"
+#include "paper/TexturePieceCreator.h"
 
 #include <glm/vec2.hpp>
 
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace crease {
 
+class LineRenderComponent;
+
 enum class LevelAnimation { Fold, Unfold };
 
-// One loaded level: the rules of a tap (which lines are drawn and pickable, which line a tap
-// picks, fold or unfold, the judgement of each fold, win or reset) and the state they keep.
+// One loaded level, on the level's object: the rules of a tap (which lines are drawn and
+// pickable, which line a tap picks, fold or unfold, the judgement of each fold, win or reset),
+// the state they keep, and the turns that carry them out on the sheet's three layers.
 //
-// The moving half (pivots, piece layers, tweens, sound, line display) is not here yet. It joins
-// through the virtual members below, whose defaults keep the rules whole without an engine:
-// a fold or unfold records its state as the game does at the start of its animation, then hands
-// the animation to PlayAnimation, whose default completes it at once.
-class BaseLevel {
+// A fold or unfold starts at once within the tap: a pivot on the line takes the moving pieces,
+// the state is recorded, and PlayAnimation turns the pivot; its completion gives the pieces back,
+// judges and redraws. A level without layers (rules alone) records and completes the same way
+// with nothing to move; PlayAnimation then completes at once.
+class BaseLevel : public Component, public StateReporter {
 public:
     BaseLevel() = default;
-    virtual ~BaseLevel() = default;
-    BaseLevel(const BaseLevel&) = delete;
-    BaseLevel& operator=(const BaseLevel&) = delete;
+    ~BaseLevel() override = default;
 
-    MeshFolder2D* _meshFolder = nullptr;
+    Handle<MeshFolder2D> _meshFolder;
+    Handle<LevelData> levelData;
+    Handle<BasePieceCreator> paperPieceCreator;
+    Handle<TexturePieceCreator> texturePieceCreator;
+    Handle<BasePieceCreator> paperBackCreator;
+    // Looked up on the level's object when the level is generated.
+    Handle<LineRenderComponent> lineRenderComponent;
 
     // Rule state: the folded lines in fold order (last = most recent, no repeats); for every line
     // folded at least once, whether its latest fold was right (false once unfolded); for every
-    // folded line, the depth its fold was made at.
+    // folded line, the depth of the pivot its fold was made with.
     std::vector<int> foldedlines;
     std::map<int, bool> WinConditionDict;
     std::map<int, float> foldedLinesZValueDict;
@@ -38,6 +50,9 @@ public:
     bool ignoreSliceValue = false;
     // True while a fold or unfold animation runs; every fold, unfold and slice is refused then.
     bool isPlaying = false;
+
+    static constexpr float FOLD_SECONDS = 0.3f;
+    static constexpr float UNFOLD_SECONDS = 0.15f;
 
     const std::vector<FoldLines2D>& FoldLines() const;
 
@@ -56,13 +71,22 @@ public:
     // every line is folded without one.
     void CheckWinCondition();
 
-    // Refused for an index outside the lines and while an animation runs.
+    // A freshly copied level made ready for play: the flat picture, the layers' meshes, the
+    // first drawing of the lines.
+    void GenerateLevelInPlaying();
+    // Refused for an index outside the lines and while an animation runs. Abandoned, with
+    // nothing changed, when neither paper layer has a piece on the folding side.
     virtual void FoldInPlaying(int foldlineIndex);
     // Unfolds the most recent fold, one animation after another, until the target is unfolded.
     // Refused while an animation runs and for a line that is not folded.
     virtual void UnfoldLastInPlaying(int targetFoldLineIndex);
-    // Cuts the sheet along a line; the default has no sheet to cut.
+    // Cuts the three layers along a line without folding.
     virtual void SliceInPlaying(int foldlineIndex);
+    // Lowers minZ to the least world z of any piece of the three layers.
+    void GetMinZ(float& minZ) const;
+
+    void ReportState(nlohmann::json& out) const override;
+    static void DescribeFields(FieldList& f);
 
 protected:
     bool IsFoldLineIndex(int lineIndex) const;
@@ -70,12 +94,30 @@ protected:
     void RecordFold(int lineIndex);
     void RecordUnfold(int lineIndex);
 
-    // Runs the rotation of a fold or unfold; `completed` must be called once, when it ends.
+    // Turns the pivot of the fold or unfold under way (a fold to -180 degrees about the line
+    // in 0.3 s, an unfold back from there in 0.15 s); `completed` is called once, when it ends.
+    // Without a pivot (no layers) it completes at once.
     virtual void PlayAnimation(LevelAnimation kind, int lineIndex, std::function<void()> completed);
-    // The player's vibration switch (any non-zero stored value is on) and the haptic pulse,
-    // which does nothing until there is a haptics helper to give it.
+    // The player's vibration switch (any non-zero stored value is on) and the haptic pulse.
     virtual bool IsVibrationOn() const;
-    virtual void Vibrate(int milliseconds) { (void)milliseconds; }
+    virtual void Vibrate(int milliseconds);
+    // The configuration's clip for the sound, on the scene's sound player when there is one.
+    virtual void PlayLevelSound(SoundType sound);
+
+private:
+    // The pivots and the layers' completions of one fold or unfold.
+    struct Turn {
+        Handle<GameObject> outer;
+        Handle<Transform> inner;
+        PieceCompletion paper, picture, back;
+    };
+    bool HasSheet() const { return paperPieceCreator || paperBackCreator || texturePieceCreator; }
+    Turn MakePivots(const std::string& name, const Pair2D& line, float z, const glm::vec3& innerEuler);
+    void FinishFold(const Turn& turn);
+    void FinishUnfold(const Turn& turn, int targetFoldLineIndex);
+
+    // The inner pivot of the turn being started, for PlayAnimation.
+    Handle<Transform> turning;
 };
 
 } // namespace crease

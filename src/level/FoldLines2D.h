@@ -7,6 +7,8 @@
 
 namespace crease {
 
+class FieldList;
+
 // One authored fold line: the axis a flap turns over, and the lines that gate it. Lines are named
 // everywhere by their position in the level's list of fold lines.
 class FoldLines2D {
@@ -28,6 +30,9 @@ public:
     Pair2D normalize() const;
     // "[1,2] [0]": the show list, then the win list.
     std::string ToString() const;
+
+    // In level files: "line" {"A": [x, y], "B": [x, y]}, the two lists optional.
+    static void DescribeFields(FieldList& f);
 };
 
 } // namespace crease

@@ -1,32 +1,36 @@
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/Ref.h"
+#include "level/LevelEngine.h"
 
 #include <deque>
 
 namespace crease {
 
-class LineRenderer;
-
-// The gameplay scene's pool of fold-line renderers, copied from the configuration's line template,
-// so that levels take and give back renderers instead of making and destroying them.
+// The gameplay scene's pool of fold-line renderers, copies of the configuration's line template,
+// so that levels take and give back renderers instead of making and destroying them. Renderers
+// stay children of the manager's object whether idle or in use.
 class FoldlineManager : public Component {
 public:
-    std::deque<Ref<LineRenderer>> queue;
-    static Ref<FoldlineManager> instance;
+    std::deque<Handle<LineRenderer>> queue;
+    // The manager the levels' displays use.
+    static inline Handle<FoldlineManager> instance;
 
     // Adds `count` new idle renderers.
     void Init(int count);
-    // An idle renderer, activated; a new copy when none is idle.
+    // The renderer at the head of the queue, or a new copy when none is idle; activated.
     LineRenderer* GetElement();
-    // A missing renderer is ignored.
+    // Deactivated and queued again; a missing renderer is ignored.
     void ReturnToPool(LineRenderer* line);
 
-    static void Register();
+    // Renderers made so far, idle or in use.
+    int madeCount() const { return made; }
 
 protected:
     void OnEnable() override;
+
+private:
+    LineRenderer* NewCopy();
+    int made = 0;
 };
 
 } // namespace crease

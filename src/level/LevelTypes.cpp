@@ -1,0 +1,22 @@
+#include "level/LevelTypes.h"
+
+#include "level/BaseLevel.h"
+#include "level/FoldlineManager.h"
+#include "level/LevelTapInput.h"
+#include "level/LineRenderComponent.h"
+#include "paper/PaperTypes.h"
+
+namespace crease {
+
+void RegisterLevelTypes()
+{
+    RegisterPaperTypes();
+    TypeRegistry::RegisterComponent<MeshFolder2D>("MeshFolder2D");
+    TypeRegistry::RegisterComponent<LevelData>("LevelData");
+    TypeRegistry::RegisterComponent<BaseLevel>("BaseLevel");
+    TypeRegistry::RegisterComponent<LineRenderComponent>("LineRenderComponent");
+    TypeRegistry::RegisterComponent<FoldlineManager>("FoldlineManager");
+    TypeRegistry::RegisterComponent<LevelTapInput>("LevelTapInput");
+}
+
+} // namespace crease
