@@ -241,17 +241,22 @@ void CutWithOneHole(const Polygon2D& polygon, const Pair2D& slice, const Ref<Pol
         Ref<Polygon2D> outer = Polygon2D::New(polygon.pointsList);
         Ref<Polygon2D> parts[2] = {Polygon2D::New(), Polygon2D::New()};
         int current = 0;
+        int count = 0;
         for (const Pair2D& edge : Pair2D::GetList(holeA->pointsList, true)) {
             if (Ref<Vector2D> q = Math2D::GetPointLineIntersectLine(slice, edge, false)) {
                 RingBuilder::Add(*parts[0], q);
                 RingBuilder::Add(*parts[1], q);
                 current = 1 - current;
+                ++count;
             }
             RingBuilder::Add(*parts[current], edge.B);
         }
         RingBuilder::Close(*parts[0]);
         RingBuilder::Close(*parts[1]);
-        if (parts[0]->pointsList.size() < 3 || parts[1]->pointsList.size() < 3)
+        // Only a chord that meets the hole's outline twice splits it in two; met once (a vertex
+        // snapped to the grid on the way can move an edge out of the chord's reach) or more often,
+        // the parts would not be pieces of this polygon.
+        if (count != 2 || parts[0]->pointsList.size() < 3 || parts[1]->pointsList.size() < 3)
             return;
         const bool firstIsPiece = parts[0]->GetArea() <= parts[1]->GetArea();
         const Ref<Polygon2D>& piece = parts[firstIsPiece ? 0 : 1];

@@ -358,6 +358,9 @@ TEST(LinearSlicerHoles, RefusesAHoleCutThatMissesTheRingsItWouldJoin)
     EXPECT_TRUE(LinearSlicer::SliceWithOneHole(polygon, inside, hole, nullptr).polygons.empty());
     EXPECT_EQ(CoordsOf(hole->pointsList), holeRing) << "the hole keeps its orientation";
     EXPECT_TRUE(LinearSlicer::SliceWithTwoHoles(polygon, inside, hole, polygon->holesList[1]).polygons.empty());
+    // From the hole up into the paper: it meets the hole's outline once, which splits nothing
+    // (the walk would make two triangles of the hole's outline).
+    EXPECT_TRUE(LinearSlicer::SliceWithOneHole(polygon, Line(1.5, 1.5, 1.5, 2.5), hole, hole).polygons.empty());
 }
 
 // --- the pieces hold all of the paper --------------------------------------------------------
