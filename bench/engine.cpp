@@ -30,7 +30,7 @@ constexpr float STEP = 1.0f / 60.0f;
 class Spinner : public Component {
 public:
     float angle = 0.0f;
-    Ref<Transform> anchor;
+    Handle<Transform> anchor;
     static void DescribeFields(FieldList& f)
     {
         f.Add("angle", &Spinner::angle).Optional();

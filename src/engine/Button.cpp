@@ -23,7 +23,7 @@ bool Button::Press()
     if (!IsInteractable()) return false;
     // The bound operations may destroy the button: run from a copy, and stop listening then.
     const std::vector<UIAction> actions = onClick;
-    const Ref<Button> self(this);
+    const Handle<Button> self(this);
     for (const UIAction& action : actions) action.Invoke({});
     if (self) listeners.Invoke();
     return true;

@@ -244,12 +244,12 @@ void Engine::RefreshTree(GameObject* root)
 {
     std::vector<GameObject*> tree;
     CollectTree(root, tree);
-    std::vector<Ref<Component>> comps;
+    std::vector<Handle<Component>> comps;
     for (GameObject* o : tree)
         for (std::size_t i = 1; i < o->components.size(); ++i)
             comps.emplace_back(o->components[i].get());
     // Each call may change the tree; the handles keep us off anything that died meanwhile.
-    for (const Ref<Component>& ref : comps)
+    for (const Handle<Component>& ref : comps)
         if (Component* c = ref.Get())
             RefreshComponent(c);
 }
@@ -264,7 +264,7 @@ void Engine::Destroy(Object* object, float delaySeconds)
         Log::Error("Destroy: a Transform cannot be destroyed on its own; destroy its GameObject");
         return;
     }
-    pendingDestroys.push_back({Ref<Object>(object), delaySeconds});
+    pendingDestroys.push_back({Handle<Object>(object), delaySeconds});
 }
 
 void Engine::DestroyImmediate(Object* object)
@@ -471,7 +471,7 @@ void Engine::Update(float deltaSeconds)
         scenePending = false;
         LoadSceneNow(pendingScene);
     }
-    awake.erase(std::remove_if(awake.begin(), awake.end(), [](const Ref<Component>& r) { return !r; }),
+    awake.erase(std::remove_if(awake.begin(), awake.end(), [](const Handle<Component>& r) { return !r; }),
                 awake.end());
     callbacks.erase(std::remove_if(callbacks.begin(), callbacks.end(), [](const Callback& c) { return !c.fn; }),
                     callbacks.end());

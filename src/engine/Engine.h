@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/GameObject.h"
-#include "engine/Ref.h"
+#include "engine/Handle.h"
 #include "engine/Scene.h"
 
 #include <cstdint>
@@ -141,9 +141,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> owned;
     std::vector<std::unique_ptr<GameObject>> graveyardObjects;
     std::vector<std::unique_ptr<Component>> graveyardComponents;
-    std::vector<Ref<Component>> awake; // in the order they were awoken
+    std::vector<Handle<Component>> awake; // in the order they were awoken
     struct PendingDestroy {
-        Ref<Object> target;
+        Handle<Object> target;
         float remaining;
     };
     std::vector<PendingDestroy> pendingDestroys;

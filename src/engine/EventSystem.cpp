@@ -34,9 +34,9 @@ void EventSystem::OnDisable()
 namespace {
 // The object's handlers, as handles: a handler may destroy the others.
 template <typename Handler>
-std::vector<Ref<Component>> HandlersOn(GameObject& object)
+std::vector<Handle<Component>> HandlersOn(GameObject& object)
 {
-    std::vector<Ref<Component>> found;
+    std::vector<Handle<Component>> found;
     for (Component* c : object.GetAllComponents())
         if (c->isActiveAndEnabled() && dynamic_cast<Handler*>(c) != nullptr) found.emplace_back(c);
     return found;
@@ -49,9 +49,9 @@ void EventSystem::Down(const PointerEvent& event)
     const UIHit hit = HitTest(*engine(), event.position);
     if (!hit.handlerObject) return;
     const PointerEventData data{event.pointerId, event.position};
-    const Ref<GameObject> taker(hit.handlerObject);
+    const Handle<GameObject> taker(hit.handlerObject);
     if (!HandlersOn<IPointerClickHandler>(*hit.handlerObject).empty()) pressed[event.pointerId] = taker;
-    for (const Ref<Component>& c : HandlersOn<IPointerDownHandler>(*hit.handlerObject))
+    for (const Handle<Component>& c : HandlersOn<IPointerDownHandler>(*hit.handlerObject))
         if (Component* live = c.Get()) dynamic_cast<IPointerDownHandler*>(live)->OnPointerDown(data);
 }
 
@@ -65,7 +65,7 @@ void EventSystem::Up(const PointerEvent& event)
     const UIHit hit = HitTest(*engine(), event.position);
     if (hit.handlerObject != pressedObject) return;
     const PointerEventData data{event.pointerId, event.position};
-    for (const Ref<Component>& c : HandlersOn<IPointerClickHandler>(*pressedObject))
+    for (const Handle<Component>& c : HandlersOn<IPointerClickHandler>(*pressedObject))
         if (Component* live = c.Get()) dynamic_cast<IPointerClickHandler*>(live)->OnPointerClick(data);
 }
 

@@ -3,7 +3,7 @@
 #include "engine/Component.h"
 #include "engine/FieldList.h"
 #include "engine/Input.h"
-#include "engine/Ref.h"
+#include "engine/Handle.h"
 
 #include <map>
 
@@ -32,7 +32,7 @@ private:
     Input::HandlerId downHandler = 0;
     Input::HandlerId upHandler = 0;
     // Per pointer, the object that took its press and has a click handler.
-    std::map<int, Ref<GameObject>> pressed;
+    std::map<int, Handle<GameObject>> pressed;
 };
 
 } // namespace crease

@@ -8,13 +8,13 @@
 //   json Write(const T& value, WriteContext& ctx)            ctx.Fail(...) on a value it cannot write
 //   void Remap(T& value, const RemapFn& map)                  re-point object references
 // Provided here: bool, whole numbers, enums (as their number), float, double, text, glm vec2 /
-// vec3 / vec4 (colours), glm quat, std::vector and std::map of fields, Ref<T> to objects and
+// vec3 / vec4 (colours), glm quat, std::vector and std::map of fields, Handle<T> to objects and
 // components, std::shared_ptr<T> to assets (by resources path), and any struct with a static
 // DescribeFields(FieldList&). Other layers add codecs for their own types by specialising
 // FieldCodec in their headers.
 
 #include "engine/GameObject.h"
-#include "engine/Ref.h"
+#include "engine/Handle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -138,7 +138,7 @@ concept DescribedStruct = requires(FieldList& f) { T::DescribeFields(f); } && !s
 // ---- the name of a type, for messages ------------------------------------------------------
 std::string TypeNameOf(std::type_index type);
 
-// ---- reference resolution, shared by all Ref<T> codecs -------------------------------------
+// ---- reference resolution, shared by all Handle<T> codecs -------------------------------------
 namespace detail {
 // The double whose shortest text is the float's shortest text, so that a file says 0.1 where
 // the game holds 0.1f, and reading it back gives the same float.
@@ -344,7 +344,7 @@ struct FieldCodec<std::map<K, V>> {
 // a template, or null. A component field given an object's id takes that object's component of
 // the field's type; a Transform field given an object's id takes its transform.
 template <typename T>
-struct FieldCodec<Ref<T>> {
+struct FieldCodec<Handle<T>> {
     static Object* Convert(Object* o)
     {
         if (auto* t = dynamic_cast<T*>(o))
@@ -359,7 +359,7 @@ struct FieldCodec<Ref<T>> {
         }
         return nullptr;
     }
-    static bool Read(const json& v, Ref<T>& out, ReadContext& ctx)
+    static bool Read(const json& v, Handle<T>& out, ReadContext& ctx)
     {
         Object* o = nullptr;
         if (!detail::ReadReference(v, o, ctx, typeid(T), &Convert))
@@ -367,8 +367,8 @@ struct FieldCodec<Ref<T>> {
         out.Reset(static_cast<T*>(o));
         return true;
     }
-    static json Write(const Ref<T>& v, WriteContext& ctx) { return detail::WriteReference(v.Get(), ctx); }
-    static void Remap(Ref<T>& v, const RemapFn& map)
+    static json Write(const Handle<T>& v, WriteContext& ctx) { return detail::WriteReference(v.Get(), ctx); }
+    static void Remap(Handle<T>& v, const RemapFn& map)
     {
         if (T* t = v.Get())
             v.Reset(dynamic_cast<T*>(map(t)));

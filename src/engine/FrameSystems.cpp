@@ -68,12 +68,12 @@ void FrameSystems::AddCamera(Camera* camera)
 
 void FrameSystems::RemoveCamera(Camera* camera)
 {
-    std::erase_if(cameras, [camera](const Ref<Camera>& c) { return c.Get() == nullptr || c.Get() == camera; });
+    std::erase_if(cameras, [camera](const Handle<Camera>& c) { return c.Get() == nullptr || c.Get() == camera; });
 }
 
 Camera* FrameSystems::mainCamera() const
 {
-    for (const Ref<Camera>& ref : cameras) {
+    for (const Handle<Camera>& ref : cameras) {
         Camera* camera = ref.Get();
         if (camera != nullptr && camera->isMainCamera && camera->isActiveAndEnabled()) return camera;
     }

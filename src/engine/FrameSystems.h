@@ -6,7 +6,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/Input.h"
-#include "engine/Ref.h"
+#include "engine/Handle.h"
 #include "engine/Time.h"
 #include "engine/TimedSequence.h"
 #include "engine/Tween.h"
@@ -54,7 +54,7 @@ public:
 
 private:
     Engine& owner;
-    std::vector<Ref<Camera>> cameras;
+    std::vector<Handle<Camera>> cameras;
 };
 
 // The current engine's services, in the game's vocabulary.

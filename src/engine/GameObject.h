@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
-#include "engine/Ref.h"
+#include "engine/Handle.h"
 
 #include <memory>
 #include <string>

@@ -12,7 +12,7 @@ class GameObject;
 class Transform;
 
 // The base of everything that lives in a scene (objects and their components). Each one holds a
-// slot in a process-wide table; a handle (Ref<T>) is a slot index plus the generation the slot had
+// slot in a process-wide table; a handle (Handle<T>) is a slot index plus the generation the slot had
 // when the handle was made, so a handle to a destroyed object resolves to null without touching
 // freed memory. Destroying an object bumps its slot's generation at once; the memory itself is
 // kept until the end of the frame, so a raw pointer taken during the frame stays readable.

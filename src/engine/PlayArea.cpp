@@ -10,7 +10,7 @@ void PlayArea::DescribeFields(FieldList& f)
 void PlayArea::OnPointerDown(const PointerEventData& data)
 {
     const std::vector<UIAction> actions = onPointerDown;
-    const Ref<PlayArea> self(this);
+    const Handle<PlayArea> self(this);
     UIEventArgs args;
     args.pointer = &data;
     for (const UIAction& action : actions) action.Invoke(args);

@@ -30,7 +30,7 @@ std::map<std::string, FileLoaderEntry>& FileLoaders()
 } // namespace
 
 struct Resources::TemplateEntry {
-    Ref<GameObject> root;
+    Handle<GameObject> root;
 };
 
 void LogResourceError(const std::string& text) { Log::Error(text); }

@@ -43,7 +43,7 @@ public:
     std::shared_ptr<void> LoadErased(std::string_view path, std::type_index type, std::string& error);
 
     // The root object of the template at `path` (in no scene; copy it with Instantiate), or
-    // null and one error line. Keep a Ref to it across frames: unloading frees it.
+    // null and one error line. Keep a Handle to it across frames: unloading frees it.
     GameObject* LoadTemplate(std::string_view path);
     GameObject* TryLoadTemplate(std::string_view path, std::string& error);
 

@@ -41,7 +41,7 @@ void Slider::Set(float value, bool notify)
     UpdateVisuals();
     if (!changed || !notify) return;
     const std::vector<UIAction> actions = onValueChanged;
-    const Ref<Slider> self(this);
+    const Handle<Slider> self(this);
     UIEventArgs args;
     args.value = next;
     for (const UIAction& action : actions) action.Invoke(args);

@@ -2,7 +2,7 @@
 
 #include "engine/Component.h"
 #include "engine/FieldList.h"
-#include "engine/Ref.h"
+#include "engine/Handle.h"
 #include "engine/StateReporter.h"
 #include "engine/UIAction.h"
 #include "engine/UIEvents.h"
@@ -23,8 +23,8 @@ class Slider : public Component, public StateReporter, public IPointerDownHandle
 public:
     bool interactable = true;
     bool wholeNumbers = false;
-    Ref<RectTransform> fillRect;
-    Ref<RectTransform> handleRect;
+    Handle<RectTransform> fillRect;
+    Handle<RectTransform> handleRect;
     std::vector<UIAction> onValueChanged;
 
     static void DescribeFields(FieldList& f);

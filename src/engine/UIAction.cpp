@@ -85,10 +85,10 @@ bool FieldCodec<UIAction>::Read(const json& v, UIAction& out, ReadContext& ctx)
         ReadContext::Scope scope(ctx, ".argument");
         if (!FieldCodec<int>::Read(v["argument"], action.argument, ctx)) return false;
     }
-    Ref<Object> target;
+    Handle<Object> target;
     {
         ReadContext::Scope scope(ctx, ".target");
-        if (!FieldCodec<Ref<Object>>::Read(v["target"], target, ctx)) return false;
+        if (!FieldCodec<Handle<Object>>::Read(v["target"], target, ctx)) return false;
         if (!target) return ctx.Fail("an operation needs an object or component to call");
     }
     Object* object = target.Get();
@@ -123,7 +123,7 @@ json FieldCodec<UIAction>::Write(const UIAction& v, WriteContext& ctx)
     json out = json::object();
     // A file with an operation on nothing could not be read back.
     if (!v.target) ctx.Fail("the operation \"" + v.method + "\" has lost its target (destroyed)");
-    out["target"] = FieldCodec<Ref<Component>>::Write(v.target, ctx);
+    out["target"] = FieldCodec<Handle<Component>>::Write(v.target, ctx);
     out["method"] = v.method;
     if (v.argument != 0) out["argument"] = v.argument;
     return out;

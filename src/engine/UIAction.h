@@ -2,7 +2,7 @@
 
 #include "engine/Component.h"
 #include "engine/FieldCodec.h"
-#include "engine/Ref.h"
+#include "engine/Handle.h"
 #include "engine/UIEvents.h"
 
 #include "core/Lifetime.h"
@@ -88,7 +88,7 @@ void UIOperations::Register(const std::string& name, void (T::*method)(const Poi
 // whole-number argument. In files: {"target": ID, "method": "ResetLevel", "argument": 2}; the
 // target may be an object's id, which takes the first of its components offering the operation.
 struct UIAction {
-    Ref<Component> target;
+    Handle<Component> target;
     std::string method;
     int argument = 0;
 
@@ -100,7 +100,7 @@ template <>
 struct FieldCodec<UIAction> {
     static bool Read(const json& v, UIAction& out, ReadContext& ctx);
     static json Write(const UIAction& v, WriteContext& ctx);
-    static void Remap(UIAction& v, const RemapFn& map) { FieldCodec<Ref<Component>>::Remap(v.target, map); }
+    static void Remap(UIAction& v, const RemapFn& map) { FieldCodec<Handle<Component>>::Remap(v.target, map); }
 };
 
 // Callbacks added at run time. A callback with an owner is dropped once the owner is gone, so

@@ -9,7 +9,7 @@ namespace crease {
 Tween Fade(CanvasGroup* group, float alpha, float duration)
 {
     if (group == nullptr || group->engine() == nullptr) return {};
-    const Ref<CanvasGroup> target(group);
+    const Handle<CanvasGroup> target(group);
     return FrameSystems::Of(*group->engine())
         .tweens.Fade(
             group, [target] { return target->alpha(); }, [target](float a) { target->SetAlpha(a); }, alpha, duration);
@@ -18,7 +18,7 @@ Tween Fade(CanvasGroup* group, float alpha, float duration)
 Tween Fade(Graphic* graphic, float alpha, float duration)
 {
     if (graphic == nullptr || graphic->engine() == nullptr) return {};
-    const Ref<Graphic> target(graphic);
+    const Handle<Graphic> target(graphic);
     return FrameSystems::Of(*graphic->engine())
         .tweens.Fade(
             graphic, [target] { return target->color.a; }, [target](float a) { target->color.a = a; }, alpha, duration);

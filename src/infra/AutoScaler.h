@@ -2,7 +2,7 @@
 
 #include "engine/Component.h"
 #include "engine/FieldList.h"
-#include "engine/Ref.h"
+#include "engine/Handle.h"
 
 namespace crease {
 
@@ -12,7 +12,7 @@ class Camera;
 // for 9 : 16 still fits across a taller phone.
 class AutoScaler : public Component {
 public:
-    Ref<Camera> cam;
+    Handle<Camera> cam;
     float currentAspect = 0.0f;
     float referenceAspect = 0.5625f;
 

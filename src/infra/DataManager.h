@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/FieldList.h"
-#include "engine/Ref.h"
+#include "engine/Handle.h"
 #include "infra/SingletonAsset.h"
 #include "infra/SoundType.h"
 
@@ -53,7 +53,7 @@ public:
     static void Register();
 
 private:
-    Ref<Camera> _mainCamera;
+    Handle<Camera> _mainCamera;
 };
 
 } // namespace crease

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
-#include "engine/Ref.h"
+#include "engine/Handle.h"
 
 #include <cstddef>
 #include <deque>
@@ -16,9 +16,9 @@ class Transform;
 class ObjectPool : public Component {
 public:
     // The object the pool copies (`template` in the game's design; a C++ keyword).
-    Ref<PooledObject> template_;
-    std::deque<Ref<PooledObject>> availableObjects;
-    Ref<Transform> cachedTransform;
+    Handle<PooledObject> template_;
+    std::deque<Handle<PooledObject>> availableObjects;
+    Handle<Transform> cachedTransform;
 
     // A new, empty pool on a new object named after the template followed by " Pool".
     static ObjectPool* GetPool(PooledObject* templateObject);

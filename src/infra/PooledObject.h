@@ -4,7 +4,7 @@
 #include "engine/Component.h"
 #include "engine/FieldList.h"
 #include "engine/GameObject.h"
-#include "engine/Ref.h"
+#include "engine/Handle.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -18,9 +18,9 @@ class ObjectPool;
 class PooledObject : public Component {
 public:
     // The pool this object belongs to, or none.
-    Ref<ObjectPool> pool;
+    Handle<ObjectPool> pool;
     // When this object is a template: the pool of its copies. Not part of its authored values.
-    Ref<ObjectPool> poolInstanceForTemplate;
+    Handle<ObjectPool> poolInstanceForTemplate;
 
     void InitPool(int count);
 

@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/Ref.h"
+#include "engine/Handle.h"
 
 #include <string>
 
@@ -48,7 +48,7 @@ protected:
     virtual void OnSingletonAwake() {}
 
 private:
-    static inline Ref<T> _instance;
+    static inline Handle<T> _instance;
 };
 
 } // namespace crease

@@ -2,7 +2,7 @@
 
 #include "engine/Component.h"
 #include "engine/FieldList.h"
-#include "engine/Ref.h"
+#include "engine/Handle.h"
 
 #include <memory>
 
@@ -17,10 +17,10 @@ class EventParam;
 // instance; a second destroys its own object as soon as it is made.
 class SoundManager : public Component {
 public:
-    static inline Ref<SoundManager> instance;
+    static inline Handle<SoundManager> instance;
 
-    Ref<AudioSource> musicSource;
-    Ref<AudioSource> soundSource;
+    Handle<AudioSource> musicSource;
+    Handle<AudioSource> soundSource;
     bool registedEvent = false;
 
     static void DescribeFields(FieldList& f);

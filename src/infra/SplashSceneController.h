@@ -2,7 +2,7 @@
 
 #include "engine/Component.h"
 #include "engine/FieldList.h"
-#include "engine/Ref.h"
+#include "engine/Handle.h"
 #include "engine/TimedSequence.h"
 
 #include <array>
@@ -23,7 +23,7 @@ public:
     static constexpr std::array<float, 8> STEPS{0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 0.75f, 0.8f, 1.0f};
 
     // The loading bar, range 0 to 1.
-    Ref<Slider> slider;
+    Handle<Slider> slider;
 
     static void DescribeFields(FieldList& f);
     // Makes the type known to scene files as "SplashSceneController".

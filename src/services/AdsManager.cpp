@@ -25,7 +25,7 @@ std::string ErrorCodeText(int code)
 template <typename F>
 auto AdsManager::Bound(F f)
 {
-    return [self = Ref<AdsManager>(this), f = std::move(f)](const auto&... args) {
+    return [self = Handle<AdsManager>(this), f = std::move(f)](const auto&... args) {
         if (AdsManager* manager = self.Get())
             (manager->*f)(args...);
     };

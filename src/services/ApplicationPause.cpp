@@ -12,7 +12,7 @@ void ApplicationPause::Notify(bool paused)
     if (!engine)
         return;
     // Collected first by handle: a listener may destroy objects while it hears the news.
-    std::vector<Ref<Component>> listeners;
+    std::vector<Handle<Component>> listeners;
     for (GameObject* object : engine->AllObjects(true))
         for (Component* component : object->GetAllComponents())
             if (dynamic_cast<PauseListener*>(component))

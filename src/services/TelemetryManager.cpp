@@ -28,7 +28,7 @@ void TelemetryManager::Start()
         AnalyticsSdk::SetCurrent(std::make_shared<LocalAnalytics>());
     ServicePump::EnsureIn(*engine());
 
-    Ref<TelemetryManager> self(this);
+    Handle<TelemetryManager> self(this);
     AnalyticsSdk::Current()->CheckAndFixDependencies([self](DependencyStatus status) {
         TelemetryManager* manager = self.Get();
         if (!manager)

@@ -22,8 +22,8 @@ inline std::vector<std::string>& MarkerJournal()
 class Marker : public Component {
 public:
     std::string tag;
-    Ref<Marker> partner;
-    Ref<Transform> spot;
+    Handle<Marker> partner;
+    Handle<Transform> spot;
 
     static void DescribeFields(FieldList& f)
     {
@@ -57,7 +57,7 @@ struct Colourway {
 
 struct TestConfig {
     int level = 0;
-    Ref<Marker> lineTemplate;
+    Handle<Marker> lineTemplate;
     static void DescribeFields(FieldList& f)
     {
         f.Add("level", &TestConfig::level);
@@ -84,10 +84,10 @@ public:
     Kind kind = Kind::None;
     std::vector<Colourway> ways;
     std::map<int, std::string> names;
-    Ref<GameObject> target;
-    Ref<Holder> peer;
-    Ref<Transform> place;
-    std::vector<Ref<Holder>> peers;
+    Handle<GameObject> target;
+    Handle<Holder> peer;
+    Handle<Transform> place;
+    std::vector<Handle<Holder>> peers;
     std::shared_ptr<TestConfig> config;
 
     static void DescribeFields(FieldList& f)

@@ -85,7 +85,7 @@ TEST(InvariantChecker, HoldsThroughAChurnOfTreeOperations)
 {
     Engine engine;
     LogCapture refusals; // re-parenting into a loop is refused with a line each time
-    std::vector<Ref<GameObject>> objects;
+    std::vector<Handle<GameObject>> objects;
     // A fixed sequence of creations, re-parentings, activations and destructions.
     unsigned state = 12345;
     auto next = [&](unsigned n) {

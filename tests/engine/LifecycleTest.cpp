@@ -132,8 +132,8 @@ TEST_F(LifecycleTest, DestroyingATreeDisablesAllThenDestroysAllAndNullsHandles)
     Probe* rp = AddProbe(root, "r");
     Probe* kp = AddProbe(kid, "k");
     Take();
-    Ref<GameObject> rootRef(root), kidRef(kid);
-    Ref<Probe> kidProbe(kp);
+    Handle<GameObject> rootRef(root), kidRef(kid);
+    Handle<Probe> kidProbe(kp);
     std::weak_ptr<const void> token = kp->LifetimeToken();
     EXPECT_TRUE(rootRef == root);
     EXPECT_TRUE(kidProbe == kp);
@@ -169,7 +169,7 @@ TEST_F(LifecycleTest, DeferredAndDelayedDestroy)
     GameObject* o = engine.CreateGameObject("A");
     GameObject* later = engine.CreateGameObject("B");
     Probe* p = AddProbe(o, "a");
-    Ref<GameObject> a(o), b(later);
+    Handle<GameObject> a(o), b(later);
     Destroy(p); // a component alone
     Destroy(later, 0.25f);
     engine.Update(0.1f);
@@ -184,7 +184,7 @@ TEST_F(LifecycleTest, DeferredAndDelayedDestroy)
 
 TEST_F(LifecycleTest, StaleHandlesStayNullWhenTheSlotIsReused)
 {
-    Ref<GameObject> old(engine.CreateGameObject("old"));
+    Handle<GameObject> old(engine.CreateGameObject("old"));
     DestroyImmediate(old.Get());
     engine.Update(0.0f);
     GameObject* fresh = nullptr;
@@ -192,8 +192,8 @@ TEST_F(LifecycleTest, StaleHandlesStayNullWhenTheSlotIsReused)
         fresh = engine.CreateGameObject("new");
     EXPECT_FALSE(old);
     EXPECT_EQ(old.Get(), nullptr);
-    EXPECT_TRUE(Ref<GameObject>(fresh));
-    EXPECT_TRUE(Ref<GameObject>().IsUnset());
+    EXPECT_TRUE(Handle<GameObject>(fresh));
+    EXPECT_TRUE(Handle<GameObject>().IsUnset());
 }
 
 TEST_F(LifecycleTest, SurgeryDuringAWalkIsRefused)

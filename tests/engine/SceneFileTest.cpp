@@ -202,7 +202,7 @@ TEST_F(SceneFileTest, MarkedObjectsSurviveASceneLoad)
     ASSERT_TRUE(engine.LoadScene("First"));
     engine.Update(0.1f);
     GameObject* keeper = engine.Find("Keeper");
-    Ref<GameObject> menu(engine.Find("Menu"));
+    Handle<GameObject> menu(engine.Find("Menu"));
     ASSERT_TRUE(keeper && menu);
     DontDestroyOnLoad(keeper);
     Journal();
@@ -217,7 +217,7 @@ TEST_F(SceneFileTest, MarkedObjectsSurviveASceneLoad)
     engine.Update(0.1f);
     EXPECT_EQ(Journal(), Lines{"controller:Start"}) << "the keeper started in the first scene and does not again";
     ASSERT_TRUE(engine.LoadScene("First"));
-    EXPECT_TRUE(Ref<GameObject>(keeper)) << "still there after a second load";
+    EXPECT_TRUE(Handle<GameObject>(keeper)) << "still there after a second load";
 }
 
 TEST_F(SceneFileTest, ASceneLoadAskedForDuringAFrameHappensAtItsEnd)
@@ -274,8 +274,8 @@ TEST_F(SceneFileTest, AssetsLoadByPathWithATypeCheckAndUnloadWhenUnused)
     std::shared_ptr<TestConfig> config = engine.resources().Load<TestConfig>("Config");
     ASSERT_TRUE(engine.resources().Load<OtherConfig>("Other"));
     ASSERT_TRUE(engine.LoadScene("Second"));
-    Ref<GameObject> level(engine.resources().LoadTemplate("Levels/Level1"));
-    Ref<Marker> line = config->lineTemplate;
+    Handle<GameObject> level(engine.resources().LoadTemplate("Levels/Level1"));
+    Handle<Marker> line = config->lineTemplate;
     ASSERT_TRUE(level && line);
     EXPECT_EQ(engine.resources().UnloadUnusedAssets(), 1u) << "only Other is free";
     EXPECT_TRUE(level);

@@ -98,7 +98,7 @@ TEST_F(Pools, FrontEntryStillInUseOrGoneGivesANewCopy)
     for (const Case c : {Case{Front::Idle, true}, Case{Front::StillActive, false}, Case{Front::Destroyed, false}}) {
         Spark* spark = MakeTemplate();
         ObjectPool* pool = ObjectPool::InitPool(spark, 1);
-        Ref<Spark> front(static_cast<Spark*>(pool->availableObjects.front().Get()));
+        Handle<Spark> front(static_cast<Spark*>(pool->availableObjects.front().Get()));
         GameObject* elsewhere = engine.CreateGameObject("Elsewhere");
         if (c.front == Front::StillActive) {
             front->gameObject()->SetActive(true);

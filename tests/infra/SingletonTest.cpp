@@ -31,7 +31,7 @@ struct ComponentSingleton : ::testing::Test {
 TEST_F(ComponentSingleton, SecondInstanceDestroysItsObjectAndLogsOnce)
 {
     MenuManager* first = Spawn("First");
-    Ref<GameObject> second = Spawn("Second")->gameObject();
+    Handle<GameObject> second = Spawn("Second")->gameObject();
     EXPECT_EQ(log.Lines(), (std::vector<LogLine>{{LogLevel::Error, "2 instances of MenuManager destroy 1"}}));
 
     engine.Update(1.0f / 60.0f);
@@ -45,7 +45,7 @@ TEST_F(ComponentSingleton, DuplicateDoesNotStartBeforeItGoes)
 {
     Spawn("First");
     MenuManager* duplicate = Spawn("Second");
-    Ref<MenuManager> handle(duplicate);
+    Handle<MenuManager> handle(duplicate);
     // The frame's Starts run before its end-of-frame destroys.
     engine.Update(1.0f / 60.0f);
     EXPECT_FALSE(handle);

@@ -142,7 +142,7 @@ TEST_F(SoundPlayer, TheFirstPlayerStaysASecondGoesAndListenersLeaveWithTheFirst)
 {
     Switches(1, 1);
     SoundManager* first = Spawn("First");
-    Ref<GameObject> second = Spawn("Second")->gameObject();
+    Handle<GameObject> second = Spawn("Second")->gameObject();
     EXPECT_EQ(SoundManager::instance.Get(), first);
     engine.Update(1.0f / 60.0f);
     EXPECT_FALSE(second) << "destroyed as soon as it was made";

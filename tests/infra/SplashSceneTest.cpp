@@ -73,7 +73,7 @@ struct Launch : ::testing::Test {
     std::shared_ptr<KeyValueStore> previousStore;
     Engine engine;
     LogCapture log;
-    Ref<Slider> slider;
+    Handle<Slider> slider;
     struct Step {
         float value;
         std::int64_t frame;

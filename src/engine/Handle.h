@@ -13,14 +13,14 @@ namespace crease {
 // target has been destroyed. Cheap to copy (two integers) and safe to keep anywhere; the target
 // type may be incomplete where the handle is only declared.
 template <typename T>
-class Ref {
+class Handle {
 public:
-    Ref() = default;
-    Ref(std::nullptr_t) {}
-    Ref(T* target) { Reset(target); }
+    Handle() = default;
+    Handle(std::nullptr_t) {}
+    Handle(T* target) { Reset(target); }
     template <typename U>
         requires std::convertible_to<U*, T*>
-    Ref(const Ref<U>& other) : index(other.slotIndex()), generation(other.slotGeneration())
+    Handle(const Handle<U>& other) : index(other.slotIndex()), generation(other.slotGeneration())
     {
     }
 
@@ -47,11 +47,11 @@ public:
     std::uint32_t slotIndex() const { return index; }
     std::uint32_t slotGeneration() const { return generation; }
 
-    friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
-    friend bool operator==(const Ref& a, std::nullptr_t) { return a.Get() == nullptr; }
+    friend bool operator==(const Handle& a, const Handle& b) { return a.Get() == b.Get(); }
+    friend bool operator==(const Handle& a, std::nullptr_t) { return a.Get() == nullptr; }
     template <typename U>
         requires std::convertible_to<U*, const T*>
-    friend bool operator==(const Ref& a, U* b)
+    friend bool operator==(const Handle& a, U* b)
     {
         return a.Get() == b;
     }
