@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Log.h"
+#include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/FieldCodec.h"
@@ -19,10 +20,22 @@
 #include "engine/PressRegistry.h"
 #include "engine/RenderTypes.h"
 #include "engine/Resources.h"
+#include "engine/SqliteKeyValueStore.h"
 #include "engine/StateReporter.h"
 #include "engine/Transform.h"
 #include "engine/TypeRegistry.h"
 #include "engine/UITypes.h"
+#include "infra/AutoScaler.h"
+#include "infra/ObjectPool.h"
+#include "infra/PlaySound.h"
+#include "infra/SoundManager.h"
+#include "infra/SplashSceneController.h"
+#include "infra/VibrationManager.h"
+#include "platform/FileDataSink.h"
+#include "progress/SecureKeysManager.h"
+#include "services/ServiceDataSink.h"
+#include "services/ServiceTypes.h"
+#include "services/Settings.h"
 
 namespace crease {
 
@@ -127,7 +140,27 @@ void RegisterHeadlessTypes()
 {
     RegisterRenderTypes();
     RegisterUITypes();
+    RegisterAudioTypes();
+    RegisterServiceTypes();
+    SecureKeysManager::Register();
+    SplashSceneController::Register();
+    SoundManager::Register();
+    PlaySound::Register();
+    VibrationManager::Register();
+    AutoScaler::Register();
+    ObjectPool::Register();
     TypeRegistry::RegisterComponent<HeadlessDemo>("HeadlessDemo");
+}
+
+// What the game keeps lives in the data folder (--data-dir has set CREASE_DATA_DIR): the saved
+// progress, and the analytics and crash-reporter lines. The settings come with the assets.
+void InstallPlatformServices(const std::filesystem::path& assetsRoot)
+{
+    KeyValueStore::SetCurrent(SqliteKeyValueStore::OpenDefault(std::getenv));
+    const std::filesystem::path dataFolder = SqliteKeyValueStore::DefaultDirectory(std::getenv);
+    if (!dataFolder.empty())
+        ServiceDataSink::SetCurrent(std::make_shared<FileDataSink>(dataFolder));
+    Settings::SetCurrent(Settings::Load(assetsRoot / "settings.json", std::getenv));
 }
 
 bool ParseNumber(const std::string& word, double& out)
@@ -383,6 +416,7 @@ int RunHeadless(const HeadlessOptions& options)
     const char* assets = std::getenv("CREASE_ASSETS");
     if ((assets == nullptr || *assets == 0) && !std::filesystem::is_directory("assets/scenes"))
         engine.resources().SetRoot(CREASE_DEFAULT_ASSETS);
+    InstallPlatformServices(engine.resources().root());
     HeadlessRunner runner(engine);
     if (!engine.LoadScene(options.scene)) {
         Log::Error("cannot start: the scene \"" + options.scene + "\" did not load");
