@@ -53,6 +53,33 @@ private:
     const double ax, ay, sx, sy;
 };
 
+// Whether point lies on an edge of the outer ring or of a hole, to within rounding.
+bool OnOutline(const Polygon2D& polygon, const Vector2D& point)
+{
+    const auto onRing = [&](const PointList& ring) {
+        const std::size_t n = ring.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Vector2D& a = *ring[i == 0 ? n - 1 : i - 1];
+            const Vector2D& b = *ring[i];
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            const double length2 = dx * dx + dy * dy;
+            double t = length2 > 0.0 ? ((point.x - a.x) * dx + (point.y - a.y) * dy) / length2 : 0.0;
+            t = std::clamp(t, 0.0, 1.0);
+            const double ex = point.x - (a.x + t * dx), ey = point.y - (a.y + t * dy);
+            const double scale = 1.0 + std::fabs(point.x) + std::fabs(point.y);
+            if (ex * ex + ey * ey < 1e-18 * scale * scale)
+                return true;
+        }
+        return false;
+    };
+    if (onRing(polygon.pointsList))
+        return true;
+    for (const Ref<Polygon2D>& hole : polygon.holesList)
+        if (onRing(hole->pointsList))
+            return true;
+    return false;
+}
+
 // False only when no edge of polygon can meet chord: the segment test accepts crossings up to
 // 0.0001 of either segment's length beyond its ends, and the bounds are rounded to single
 // precision; both are far inside the margin here.
@@ -339,7 +366,11 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
         const Vector2D& b = *crossings[k + 1];
         if (a.x == b.x && a.y == b.y)
             continue;
-        if (polygon->PointInPoly(Vector2D((a.x + b.x) * 0.5, (a.y + b.y) * 0.5))) {
+        const Vector2D middle((a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
+        // A stretch along an edge (the line running along a side of a hole, or of a notch) holds
+        // no paper, although the point-in-polygon rule counts some edges as inside: cutting
+        // along it would make a piece of the hole.
+        if (polygon->PointInPoly(middle) && !OnOutline(*polygon, middle)) {
             chords.push_back(crossings[k]);
             chords.push_back(crossings[k + 1]);
         }

@@ -346,6 +346,23 @@ TEST(LinearSlicerHoles, AChordFromOneHoleIntoAnotherJoinsThemAndKeepsTheOthers)
     EXPECT_EQ(CheckPolygon(joined), "");
 }
 
+TEST(LinearSlicerHoles, ALineAlongAHoleSideOpensTheHoleWithoutMakingAPieceOfIt)
+{
+    // The line y = x + 8 runs along the side (-4.5, 3.5)-(-4, 4) of the triangular hole. The
+    // stretch along that side holds no paper; cut as a chord it would turn the hole into a piece.
+    // The pieces are the paper on either side, the hole opened up to the line.
+    Ref<Polygon2D> polygon = WithHoles(Ring({{-4.5, 2}, {-5.5, 5.5}, {-2, 4.5}}), {{{-4, 3}, {-4.5, 3.5}, {-4, 4}}});
+    const double area = polygon->GetArea();
+    const Slice2D result = LinearSlicer::Slice(polygon, Line(4, 12, -12, -4), true);
+    ASSERT_EQ(result.polygons.size(), 2u) << Text(RingsOf(result.polygons));
+    double sum = 0.0;
+    for (const Ref<Polygon2D>& piece : result.polygons) {
+        EXPECT_TRUE(piece->holesList.empty());
+        sum += piece->GetArea();
+    }
+    EXPECT_NEAR(sum, area, 1e-9) << Text(RingsOf(result.polygons));
+}
+
 TEST(LinearSlicerHoles, RefusesAHoleCutThatMissesTheRingsItWouldJoin)
 {
     // A stretch wholly inside a hole, handed over as if it ran from the hole out of the paper or
