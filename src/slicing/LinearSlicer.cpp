@@ -117,8 +117,9 @@ public:
     // Appends ringPoints re-walked from where line first crosses it, as
     // Vector2DList::GetListStartingIntersectLine walks it, up to where the walk comes back to that
     // crossing, the return point included; the walk's tail, which repeats the other crossings, is
-    // left out. Each edge's crossing is computed once, before any point is snapped.
-    static void AddWalkFromCut(Polygon2D& ring, const PointList& ringPoints, const Pair2D& line)
+    // left out. Each edge's crossing is computed once, before any point is snapped. False when
+    // line does not cross the ring.
+    static bool AddWalkFromCut(Polygon2D& ring, const PointList& ringPoints, const Pair2D& line)
     {
         const std::size_t n = ringPoints.size();
         // Edge i runs from point i - 1 to point i, edge 0 being the closing one.
@@ -131,8 +132,10 @@ public:
             if (crossings[i] && first == n)
                 first = i;
         }
-        if (first == n)
-            return;
+        if (first == n) {
+            crossings.clear();
+            return false;
+        }
         Ref<Vector2D> back = crossings[first]->Copy();
         Add(ring, crossings[first]);
         for (std::size_t step = 1; step <= n; ++step) {
@@ -143,6 +146,7 @@ public:
         }
         Add(ring, back);
         crossings.clear();
+        return true;
     }
 
 private:
@@ -308,11 +312,12 @@ void CutWithOneHole(const Polygon2D& polygon, const Pair2D& slice, const Ref<Pol
     std::reverse(hole->pointsList.begin(), hole->pointsList.end());
     Ref<Polygon2D> opened = Polygon2D::New();
     opened->pointsList.reserve(polygon.pointsList.size() + hole->pointsList.size() + 6);
-    RingBuilder::AddWalkFromCut(*opened, polygon.pointsList, slice);
-    RingBuilder::AddWalkFromCut(*opened, hole->pointsList, slice);
-    // A cut that misses the rings it should join (ends too close to tell apart) would leave no
-    // outline: refused, as any cut that cannot be made.
-    if (opened->pointsList.size() < 3) {
+    // A cut that misses one of the rings it should join (its ends too close to tell apart, or an
+    // edge moved out of its reach by the grid snapping of an earlier cut) would leave a piece
+    // without that ring: refused, as any cut that cannot be made.
+    const bool joined = RingBuilder::AddWalkFromCut(*opened, polygon.pointsList, slice) &&
+                        RingBuilder::AddWalkFromCut(*opened, hole->pointsList, slice);
+    if (!joined || opened->pointsList.size() < 3) {
         std::reverse(hole->pointsList.begin(), hole->pointsList.end());
         return;
     }
@@ -331,9 +336,9 @@ void CutWithTwoHoles(const Polygon2D& polygon, const Pair2D& slice, const Ref<Po
     }
     Ref<Polygon2D> merged = Polygon2D::New();
     merged->pointsList.reserve(holeA->pointsList.size() + holeB->pointsList.size() + 6);
-    RingBuilder::AddWalkFromCut(*merged, holeA->pointsList, slice);
-    RingBuilder::AddWalkFromCut(*merged, holeB->pointsList, slice);
-    if (merged->pointsList.size() < 3)
+    const bool joined = RingBuilder::AddWalkFromCut(*merged, holeA->pointsList, slice) &&
+                        RingBuilder::AddWalkFromCut(*merged, holeB->pointsList, slice);
+    if (!joined || merged->pointsList.size() < 3)
         return;
     Ref<Polygon2D> outer = Polygon2D::New(polygon.pointsList);
     for (const Ref<Polygon2D>& other : polygon.holesList)

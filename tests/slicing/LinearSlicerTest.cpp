@@ -365,9 +365,11 @@ TEST(LinearSlicerHoles, ALineAlongAHoleSideOpensTheHoleWithoutMakingAPieceOfIt)
 
 TEST(LinearSlicerHoles, RefusesAHoleCutThatMissesTheRingsItWouldJoin)
 {
-    // A stretch wholly inside a hole, handed over as if it ran from the hole out of the paper or
-    // into another hole (tiny pieces can make the ends of a chord look so): it meets no ring, and
-    // the cut would leave a polygon without an outline or with an empty hole.
+    // Stretches handed over as if they ran from the hole out of the paper, into another hole or
+    // back into the same hole (tiny pieces, or an edge moved by the grid snapping of an earlier
+    // cut, can make the ends of a chord look so) that do not meet the rings they would join.
+    // First wholly inside the hole: the cut would leave a polygon without an outline, or with an
+    // empty hole.
     Ref<Polygon2D> polygon = WithHoles(Ring(SQUARE_4), {{{1, 1}, {1, 2}, {2, 2}, {2, 1}}, {{2.5, 2.5}, {2.5, 3}, {3, 3}, {3, 2.5}}});
     const Ref<Polygon2D> hole = polygon->holesList[0];
     const Coords holeRing = CoordsOf(hole->pointsList);
@@ -375,6 +377,9 @@ TEST(LinearSlicerHoles, RefusesAHoleCutThatMissesTheRingsItWouldJoin)
     EXPECT_TRUE(LinearSlicer::SliceWithOneHole(polygon, inside, hole, nullptr).polygons.empty());
     EXPECT_EQ(CoordsOf(hole->pointsList), holeRing) << "the hole keeps its orientation";
     EXPECT_TRUE(LinearSlicer::SliceWithTwoHoles(polygon, inside, hole, polygon->holesList[1]).polygons.empty());
+    // From the hole into the paper, short of the outline: the hole cannot be opened to the outside
+    // (the cut would give the hole's own outline as the piece).
+    EXPECT_TRUE(LinearSlicer::SliceWithOneHole(polygon, Line(1.5, 1.5, 2.25, 1.5), hole, nullptr).polygons.empty());
     // From the hole up into the paper: it meets the hole's outline once, which splits nothing
     // (the walk would make two triangles of the hole's outline).
     EXPECT_TRUE(LinearSlicer::SliceWithOneHole(polygon, Line(1.5, 1.5, 1.5, 2.5), hole, hole).polygons.empty());
