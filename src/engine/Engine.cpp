@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "engine/FrameSystems.h"
 
 #include "core/Log.h"
 #include "engine/Resources.h"
@@ -28,6 +29,8 @@ Engine::Engine()
 {
     LiveEngines().push_back(this);
     CurrentEngine() = this;
+    // Clocks, tweens and sequences exist from the first frame, so its delta is never lost.
+    FrameSystems::Of(*this);
 }
 
 Engine::~Engine()
