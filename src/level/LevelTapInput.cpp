@@ -6,7 +6,9 @@ namespace crease {
 
 void LevelTapInput::Start()
 {
-    if (generateOnStart && level)
+    if (!level && levelTemplate)
+        level = Instantiate(levelTemplate.Get());
+    if (level)
         level->GenerateLevelInPlaying();
     handler = FrameSystems::Of(*engine()).input.AddPointerDownHandler([this](const PointerEvent& event) {
         Camera* camera = FrameSystems::Of(*engine()).mainCamera();
@@ -30,8 +32,8 @@ void LevelTapInput::OnDestroy()
 
 void LevelTapInput::DescribeFields(FieldList& f)
 {
-    f.Add("level", &LevelTapInput::level);
-    f.Add("generateOnStart", &LevelTapInput::generateOnStart).Optional();
+    f.Add("levelTemplate", &LevelTapInput::levelTemplate).Optional();
+    f.Add("level", &LevelTapInput::level).Optional();
 }
 
 } // namespace crease

@@ -6,10 +6,15 @@
 #include "level/LineRenderComponent.h"
 #include "paper/PaperTypes.h"
 
+#define Ref Handle
+#include "engine/RenderTypes.h"
+#undef Ref
+
 namespace crease {
 
 void RegisterLevelTypes()
 {
+    RegisterRenderTypes();
     RegisterPaperTypes();
     TypeRegistry::RegisterComponent<MeshFolder2D>("MeshFolder2D");
     TypeRegistry::RegisterComponent<LevelData>("LevelData");
