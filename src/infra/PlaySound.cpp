@@ -21,7 +21,7 @@ void PlaySound::Play(int index)
 {
     SoundManager* player = SoundManager::instance.Get();
     DataManager* data = DataManager::Instance();
-    if (!player || !data)
+    if (!player || !data || !engine())
         return;
     const auto entry = data->soundDict.find(static_cast<SoundType>(index));
     if (entry == data->soundDict.end()) {
