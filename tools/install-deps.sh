@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpolyclipping-dev libboost-dev
   clang
+  libglfw3-dev libgles-dev libegl-dev libopenal-dev librsvg2-dev librsvg2-bin fonts-quicksand
+  xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0
 )
 
 missing=()
