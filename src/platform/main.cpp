@@ -1,3 +1,4 @@
+#include "platform/DesktopApp.h"
 #include "platform/HeadlessRunner.h"
 #include "platform/RulesDemo.h"
 
@@ -11,10 +12,16 @@ int main(int argc, char** argv)
         return crease::RunRulesDemo();
     if (std::strcmp(argv[1], "--headless") == 0)
         return crease::HeadlessMain(argc, argv);
+    if (std::strcmp(argv[1], "--window") == 0 || std::strcmp(argv[1], "--screenshot") == 0 ||
+        std::strcmp(argv[1], "--profile") == 0)
+        return crease::DesktopMain(argc, argv);
     std::fprintf(stderr,
                  "crease: unknown arguments starting at '%s'\n"
                  "usage: crease\n"
-                 "       crease --headless [--data-dir DIR] [--script FILE] [--seconds S] [--scene NAME]\n",
+                 "       crease --headless [--data-dir DIR] [--script FILE] [--seconds S] [--scene NAME]\n"
+                 "       crease --window [--scene NAME] [--data-dir DIR] [--size WxH]\n"
+                 "       crease --screenshot FILE.png [--script FILE] [--size WxH] [--scene NAME] [--data-dir DIR]\n"
+                 "       crease --profile [--script FILE] [--size WxH] [--scene NAME] [--frames N]\n",
                  argv[1]);
     return 2;
 }

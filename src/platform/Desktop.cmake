@@ -1,0 +1,47 @@
+# The desktop side of the executable: window, GL ES 2, OpenAL, and the assets made at build
+# time (the typeface copied from the system, the icons rasterised from our SVGs). Both land in
+# the assets folder, where the resources find them; they are not kept in git.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(CREASE_DESKTOP REQUIRED IMPORTED_TARGET glfw3 glesv2 openal)
+target_link_libraries(crease PRIVATE PkgConfig::CREASE_DESKTOP crease_stb)
+
+set(crease_font_source /usr/share/fonts/truetype/quicksand/Quicksand-Medium.ttf)
+set(crease_font ${PROJECT_SOURCE_DIR}/assets/Fonts/Quicksand-Medium.ttf)
+if(NOT EXISTS ${crease_font_source})
+  message(FATAL_ERROR "${crease_font_source} is missing: install Debian's fonts-quicksand (tools/install-deps.sh)")
+endif()
+add_custom_command(OUTPUT ${crease_font}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_SOURCE_DIR}/assets/Fonts
+  COMMAND ${CMAKE_COMMAND} -E copy ${crease_font_source} ${crease_font}
+  DEPENDS ${crease_font_source}
+  COMMENT "Copying the Quicksand typeface into assets/Fonts")
+
+find_program(CREASE_RSVG_CONVERT rsvg-convert)
+if(NOT CREASE_RSVG_CONVERT)
+  message(FATAL_ERROR "rsvg-convert is missing: install Debian's librsvg2-bin (tools/install-deps.sh)")
+endif()
+file(GLOB crease_icon_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/icons/*.svg)
+set(crease_icons)
+foreach(svg ${crease_icon_sources})
+  get_filename_component(icon ${svg} NAME_WE)
+  set(png ${PROJECT_SOURCE_DIR}/assets/Icons/${icon}.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_SOURCE_DIR}/assets/Icons
+    COMMAND ${CREASE_RSVG_CONVERT} --keep-aspect-ratio --width 192 --output ${png} ${svg}
+    DEPENDS ${svg}
+    COMMENT "Rasterising icon ${icon}")
+  list(APPEND crease_icons ${png})
+endforeach()
+add_custom_target(crease_assets DEPENDS ${crease_font} ${crease_icons})
+add_dependencies(crease crease_assets)
+
+# The screenshot test: a virtual display of its own, the test scene's picture, its pixels checked.
+if(CREASE_TESTS)
+  add_executable(crease_screenshot_check ${PROJECT_SOURCE_DIR}/tests/platform/screenshot_check.cpp)
+  target_link_libraries(crease_screenshot_check PRIVATE crease_stb)
+  add_test(NAME screenshot
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/platform/screenshot.sh $<TARGET_FILE:crease>
+      $<TARGET_FILE:crease_screenshot_check> ${PROJECT_SOURCE_DIR}/tests/platform/screenshot/scene.script
+      ${CMAKE_CURRENT_BINARY_DIR}/screenshot.png)
+  set_tests_properties(screenshot PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endif()

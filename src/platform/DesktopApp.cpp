@@ -1,0 +1,368 @@
+#include "platform/DesktopApp.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "core/Log.h"
+#include "engine/AudioSource.h"
+#include "engine/Engine.h"
+#include "engine/FrameSystems.h"
+#include "engine/KeyValueStore.h"
+#include "engine/RenderTypes.h"
+#include "engine/Resources.h"
+#include "engine/SqliteKeyValueStore.h"
+#include "engine/UITypes.h"
+#include "infra/AutoScaler.h"
+#include "infra/ObjectPool.h"
+#include "infra/PlaySound.h"
+#include "infra/SoundManager.h"
+#include "infra/SplashSceneController.h"
+#include "infra/VibrationManager.h"
+#include "platform/GL.h"
+#include "platform/HeadlessRunner.h"
+#include "platform/OpenALAudio.h"
+#include "platform/Renderer.h"
+#include "platform/Screenshot.h"
+#include "platform/Window.h"
+#include "progress/SecureKeysManager.h"
+#include "services/ApplicationPause.h"
+#include "services/ServiceTypes.h"
+#include "services/Settings.h"
+
+namespace crease {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const USAGE =
+    "usage: crease --window [--scene NAME] [--data-dir DIR] [--size WxH]\n"
+    "       crease --screenshot FILE.png [--script FILE] [--size WxH] [--scene NAME] [--data-dir DIR]\n"
+    "       crease --profile [--script FILE] [--size WxH] [--scene NAME] [--frames N]\n";
+
+double Milliseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The scene files' component types.
+void RegisterSceneTypes()
+{
+    RegisterRenderTypes();
+    RegisterUITypes();
+    RegisterAudioTypes();
+    RegisterServiceTypes();
+    SecureKeysManager::Register();
+    SplashSceneController::Register();
+    SoundManager::Register();
+    PlaySound::Register();
+    VibrationManager::Register();
+    AutoScaler::Register();
+    ObjectPool::Register();
+}
+
+std::string FontFile(const std::filesystem::path& assets)
+{
+    return (assets / "Fonts" / "Quicksand-Medium.ttf").string();
+}
+
+bool ReadScript(const std::string& path, std::string& text)
+{
+    if (path.empty()) return true;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::Error(path + ": cannot read the script");
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
+// The engine with its assets, scene and script, the same way a headless run sets them up.
+struct Session {
+    Engine engine;
+    HeadlessRunner runner{engine};
+
+    // $CREASE_ASSETS wins (the resources read it); else ./assets, else the source tree's.
+    const std::filesystem::path& UseAssets()
+    {
+        const char* assets = std::getenv("CREASE_ASSETS");
+        if ((assets == nullptr || *assets == 0) && !std::filesystem::is_directory("assets/scenes"))
+            engine.resources().SetRoot(CREASE_DEFAULT_ASSETS);
+        Settings::SetCurrent(Settings::Load(engine.resources().root() / "settings.json", std::getenv));
+        return engine.resources().root();
+    }
+
+    bool Start(const DesktopOptions& options, const glm::ivec2& screen)
+    {
+        FrameSystems::Of(engine).screenSize = glm::vec2(screen);
+        if (!engine.LoadScene(options.scene)) {
+            Log::Error("cannot start: the scene \"" + options.scene + "\" did not load");
+            return false;
+        }
+        return true;
+    }
+};
+
+int NoDisplay(const DesktopOptions& options)
+{
+    const char* mode = options.mode == DesktopOptions::Mode::Window ? "--window" : options.mode == DesktopOptions::Mode::Screenshot ? "--screenshot" : "--profile";
+    std::fprintf(stderr,
+                 "crease %s: there is no display to draw on ($DISPLAY is not set).\n"
+                 "  Without a screen the game runs headless: crease --headless --scene %s [--script FILE]\n"
+                 "  For pictures without a screen start a virtual one: xvfb-run -a crease %s ...\n",
+                 mode, options.scene.c_str(), mode);
+    return 3;
+}
+
+int RunWindow(const DesktopOptions& options, Window& window, Renderer& renderer, Session& session)
+{
+    Input& input = FrameSystems::Of(session.engine).input;
+    window.OnPointer([&](bool down, const glm::vec2& p) {
+        session.engine.MakeCurrent();
+        if (down)
+            input.PointerDown({0, p});
+        else
+            input.PointerUp({0, p});
+    });
+    bool paused = false;
+    window.OnPause([&](bool now) {
+        paused = now;
+        session.engine.MakeCurrent();
+        ApplicationPause::Notify(now);
+    });
+    (void)options;
+    Clock::time_point last = Clock::now();
+    while (!window.shouldClose()) {
+        window.PollEvents();
+        const Clock::time_point now = Clock::now();
+        // A long stall (a dragged window, a debugger) must not become one giant step.
+        const float delta = std::min(static_cast<float>(std::chrono::duration<double>(now - last).count()), 0.1f);
+        last = now;
+        const glm::ivec2 size = window.framebufferSize();
+        if (size.x <= 0 || size.y <= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            continue;
+        }
+        FrameSystems& systems = FrameSystems::Of(session.engine);
+        systems.screenSize = glm::vec2(size);
+        systems.RunFrame(delta);
+        if (paused && size.x <= 1) continue;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        renderer.Render(session.engine, size);
+        window.SwapBuffers();
+    }
+    return 0;
+}
+
+int RunOffscreen(const DesktopOptions& options, Renderer& renderer, Session& session, Clock::time_point started)
+{
+    OffscreenTarget target;
+    std::string error;
+    if (!target.Create(options.size, error)) {
+        Log::Error("crease: " + error);
+        return 1;
+    }
+    std::string script;
+    if (!ReadScript(options.scriptPath, script)) return 1;
+    bool quit = false;
+    if (!options.scriptPath.empty() && !session.runner.RunScript(script, options.scriptPath, quit)) return 1;
+
+    // The frame after the script: its Starts and Updates run, then it is drawn.
+    const Clock::time_point frameStart = Clock::now();
+    session.runner.Frame();
+    const Clock::time_point stepped = Clock::now();
+    target.Bind();
+    renderer.Render(session.engine, options.size);
+    glFinish();
+    const Clock::time_point drawn = Clock::now();
+
+    if (options.mode == DesktopOptions::Mode::Screenshot) {
+        const std::vector<std::uint8_t> pixels = ReadPixels(options.size);
+        if (!WritePNG(options.output, options.size, pixels, error)) {
+            Log::Error("crease: " + error);
+            return 1;
+        }
+        Log::Info("screenshot: " + options.output + " (" + std::to_string(options.size.x) + " x " +
+                  std::to_string(options.size.y) + ")");
+        return 0;
+    }
+
+    // --profile: the start, then frames timed on the CPU, each part alone.
+    const Renderer::Stats first = renderer.lastFrame();
+    double stepTotal = 0, submitTotal = 0, finishTotal = 0, stepMax = 0, submitMax = 0;
+    for (int i = 0; i < options.frames; ++i) {
+        const Clock::time_point a = Clock::now();
+        session.runner.Frame();
+        const Clock::time_point b = Clock::now();
+        renderer.Render(session.engine, options.size);
+        const Clock::time_point c = Clock::now();
+        glFinish();
+        const Clock::time_point d = Clock::now();
+        stepTotal += Milliseconds(b - a);
+        submitTotal += Milliseconds(c - b);
+        finishTotal += Milliseconds(d - c);
+        stepMax = std::max(stepMax, Milliseconds(b - a));
+        submitMax = std::max(submitMax, Milliseconds(c - b));
+    }
+    const double n = std::max(options.frames, 1);
+    const char* renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::printf("profile: scene %s, %d x %d, GL renderer %s\n", options.scene.c_str(), options.size.x, options.size.y,
+                renderer_ != nullptr ? renderer_ : "?");
+    std::printf("profile: start to first frame drawn %.2f ms (engine step %.2f ms, draw and finish %.2f ms)\n",
+                Milliseconds(drawn - started), Milliseconds(stepped - frameStart), Milliseconds(drawn - stepped));
+    std::printf("profile: first frame drew %zu meshes (%zu see-through, %zu shadows), %zu line dashes, %zu particles, %zu ui items in %zu draw calls\n",
+                first.meshes, first.transparent, first.shadows, first.lineSegments, first.particles, first.uiItems,
+                first.drawCalls);
+    std::printf("profile: %d frames: engine step %.4f ms mean (max %.4f), draw submission %.4f ms mean (max %.4f), GPU finish %.4f ms mean\n",
+                options.frames, stepTotal / n, stepMax, submitTotal / n, submitMax, finishTotal / n);
+    std::printf("profile: uploads: %zu textures, %zu meshes over the whole run\n", renderer.textureCache().uploads(),
+                renderer.meshCache().uploads());
+    return 0;
+}
+
+} // namespace
+
+bool ParseSize(const std::string& text, glm::ivec2& size)
+{
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x') return false;
+    if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+    size = {w, h};
+    return true;
+}
+
+bool ParseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& options, std::string& error)
+{
+    if (args.empty()) {
+        error = "no mode given";
+        return false;
+    }
+    std::size_t i = 1;
+    if (args[0] == "--window") {
+        options.mode = DesktopOptions::Mode::Window;
+    } else if (args[0] == "--screenshot") {
+        options.mode = DesktopOptions::Mode::Screenshot;
+        if (args.size() < 2 || args[1].empty() || args[1].rfind("--", 0) == 0) {
+            error = "--screenshot needs the PNG file to write";
+            return false;
+        }
+        options.output = args[1];
+        i = 2;
+    } else if (args[0] == "--profile") {
+        options.mode = DesktopOptions::Mode::Profile;
+    } else {
+        error = "unknown mode \"" + args[0] + "\"";
+        return false;
+    }
+    for (; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        const bool known = option == "--script" || option == "--size" || option == "--scene" || option == "--data-dir" ||
+                           (option == "--frames" && options.mode == DesktopOptions::Mode::Profile);
+        if (!known) {
+            error = "unknown option \"" + option + "\"";
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            error = option + " needs a value";
+            return false;
+        }
+        const std::string& value = args[++i];
+        if (option == "--script") {
+            options.scriptPath = value;
+        } else if (option == "--scene") {
+            if (value.empty()) {
+                error = "--scene needs a scene name";
+                return false;
+            }
+            options.scene = value;
+        } else if (option == "--data-dir") {
+            options.dataDir = value;
+        } else if (option == "--size") {
+            if (!ParseSize(value, options.size)) {
+                error = "--size needs WIDTHxHEIGHT in pixels (16 to 8192 each), not \"" + value + "\"";
+                return false;
+            }
+        } else {
+            char* end = nullptr;
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != 0 || n < 1 || n > 1000000) {
+                error = "--frames needs a whole number of frames, not \"" + value + "\"";
+                return false;
+            }
+            options.frames = static_cast<int>(n);
+        }
+    }
+    return true;
+}
+
+int RunDesktop(const DesktopOptions& options)
+{
+    const Clock::time_point started = Clock::now();
+    if (!Window::DisplayAvailable()) return NoDisplay(options);
+    if (!options.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.dataDir, ec);
+        if (ec) {
+            Log::Error("--data-dir " + options.dataDir + ": cannot make the folder (" + ec.message() + ")");
+            return 1;
+        }
+        ::setenv("CREASE_DATA_DIR", options.dataDir.c_str(), 1);
+    }
+
+    Window window;
+    Window::Options windowOptions;
+    windowOptions.size = options.size;
+    // Pictures and profiles draw offscreen; their window only carries the context.
+    windowOptions.visible = options.mode == DesktopOptions::Mode::Window;
+    if (options.mode != DesktopOptions::Mode::Window) windowOptions.size = {64, 64};
+    windowOptions.vsync = options.mode == DesktopOptions::Mode::Window;
+    std::string error;
+    if (!window.Open(windowOptions, error)) {
+        std::fprintf(stderr, "crease: %s\n  Without a window the game runs headless: crease --headless\n", error.c_str());
+        return 3;
+    }
+
+    RegisterSceneTypes();
+    if (options.mode == DesktopOptions::Mode::Window) {
+        KeyValueStore::SetCurrent(SqliteKeyValueStore::OpenDefault(std::getenv));
+        AudioBackend::SetCurrent(AudioBackend::OpenOrSilent(OpenALAudio::Open));
+    }
+    int result = 1;
+    {
+        Session session;
+        const glm::ivec2 screen = options.mode == DesktopOptions::Mode::Window ? window.framebufferSize() : options.size;
+        Renderer renderer;
+        if (!renderer.Init(FontFile(session.UseAssets()), error)) {
+            Log::Error("crease: cannot draw: " + error);
+            return 1;
+        }
+        if (session.Start(options, screen))
+            result = options.mode == DesktopOptions::Mode::Window ? RunWindow(options, window, renderer, session)
+                                                                  : RunOffscreen(options, renderer, session, started);
+    }
+    AudioBackend::SetCurrent(nullptr);
+    return result;
+}
+
+int DesktopMain(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    DesktopOptions options;
+    std::string error;
+    if (!ParseDesktopOptions(args, options, error)) {
+        std::fprintf(stderr, "crease: %s\n%s", error.c_str(), USAGE);
+        return 2;
+    }
+    return RunDesktop(options);
+}
+
+} // namespace crease

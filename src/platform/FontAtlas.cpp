@@ -1,0 +1,136 @@
+#include "platform/FontAtlas.h"
+
+#include <algorithm>
+#include <sstream>
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <stb_truetype.h>
+
+namespace crease {
+
+std::vector<unsigned> DecodeUtf8(const std::string& text)
+{
+    std::vector<unsigned> out;
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned c = s[i];
+        const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        unsigned cp = extra <= 0 ? c : c & (0x3Fu >> extra);
+        bool ok = extra >= 0;
+        for (int k = 1; ok && k <= extra; ++k) {
+            if (i + k >= n || (s[i + k] & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+FontAtlas::~FontAtlas()
+{
+    if (texture != 0) glDeleteTextures(1, &texture);
+}
+
+bool FontAtlas::Load(const std::vector<unsigned char>& ttf, const std::string& file, std::string& error)
+{
+    stbtt_fontinfo info;
+    if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+        error = file + ": is not a TrueType font";
+        return false;
+    }
+    std::vector<unsigned char> bitmap(static_cast<std::size_t>(ATLAS_SIZE) * ATLAS_SIZE);
+    std::vector<stbtt_bakedchar> baked(COUNT);
+    const int rows = stbtt_BakeFontBitmap(ttf.data(), 0, BAKE_HEIGHT, bitmap.data(), ATLAS_SIZE, ATLAS_SIZE, FIRST, COUNT,
+                                          baked.data());
+    if (rows == 0) {
+        error = file + ": the glyphs did not fit the atlas";
+        return false;
+    }
+    int a = 0, d = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &a, &d, &gap);
+    const float scale = stbtt_ScaleForPixelHeight(&info, BAKE_HEIGHT);
+    ascent = a * scale;
+    descent = d * scale;
+    glyphs.resize(COUNT);
+    for (int i = 0; i < COUNT; ++i) {
+        const stbtt_bakedchar& b = baked[static_cast<std::size_t>(i)];
+        glyphs[static_cast<std::size_t>(i)] = {static_cast<float>(b.x0), static_cast<float>(b.y0), static_cast<float>(b.x1),
+                                               static_cast<float>(b.y1), b.xoff, b.yoff, b.xadvance};
+    }
+    // Coverage goes up as alpha; the atlas's top row is uploaded first, so v grows downwards.
+    std::vector<unsigned char> rgba(bitmap.size() * 4, 255);
+    for (std::size_t i = 0; i < bitmap.size(); ++i) rgba[i * 4 + 3] = bitmap[i];
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, ATLAS_SIZE, ATLAS_SIZE, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return true;
+}
+
+const FontAtlas::Glyph* FontAtlas::Find(unsigned codepoint) const
+{
+    if (codepoint < FIRST || codepoint >= static_cast<unsigned>(FIRST + COUNT)) codepoint = '?';
+    return &glyphs[codepoint - FIRST];
+}
+
+float FontAtlas::LineWidth(const std::string& line, float pixelHeight) const
+{
+    if (glyphs.empty()) return 0.0f;
+    float width = 0.0f;
+    for (unsigned cp : DecodeUtf8(line)) width += Find(cp)->advance;
+    return width * pixelHeight / BAKE_HEIGHT;
+}
+
+std::vector<FontAtlas::Quad> FontAtlas::Layout(const std::string& text, float pixelHeight, const glm::vec4& rect,
+                                               const glm::vec2& align) const
+{
+    std::vector<Quad> quads;
+    if (glyphs.empty() || pixelHeight <= 0.0f) return quads;
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (!text.empty() && text.back() == '\n') lines.emplace_back();
+    const float s = pixelHeight / BAKE_HEIGHT;
+    const float lineHeight = pixelHeight;
+    const float blockHeight = lineHeight * static_cast<float>(lines.size());
+    // The block's top edge: aligned within the rectangle's height.
+    const float top = rect.w - (rect.w - rect.y - blockHeight) * (1.0f - align.y);
+    const float inv = 1.0f / static_cast<float>(ATLAS_SIZE);
+    // The line box holds ascent above the baseline and descent below, centred in the line height.
+    const float glyphBox = (ascent - descent) * s;
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const float width = LineWidth(lines[li], pixelHeight);
+        float x = rect.x + (rect.z - rect.x - width) * align.x;
+        const float lineTop = top - lineHeight * static_cast<float>(li);
+        const float baseline = lineTop - (lineHeight - glyphBox) * 0.5f - ascent * s;
+        for (unsigned cp : DecodeUtf8(lines[li])) {
+            const Glyph* g = Find(cp);
+            if (g->x1 > g->x0) {
+                Quad q;
+                q.min = {x + g->xoff * s, baseline - (g->yoff + (g->y1 - g->y0)) * s};
+                q.max = {x + (g->xoff + (g->x1 - g->x0)) * s, baseline - g->yoff * s};
+                q.uvMin = {g->x0 * inv, g->y1 * inv};
+                q.uvMax = {g->x1 * inv, g->y0 * inv};
+                quads.push_back(q);
+            }
+            x += g->advance * s;
+        }
+    }
+    return quads;
+}
+
+} // namespace crease

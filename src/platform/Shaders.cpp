@@ -1,0 +1,179 @@
+#include "platform/Shaders.h"
+
+#include <vector>
+
+namespace crease {
+
+namespace {
+
+GLuint Compile(GLenum kind, const char* source, const std::string& name, std::string& error)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return shader;
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+    glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    error = name + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") + " shader: " + log.data();
+    glDeleteShader(shader);
+    return 0;
+}
+
+} // namespace
+
+bool ShaderProgram::Build(const char* vertexSource, const char* fragmentSource, const std::string& name, std::string& error)
+{
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, name, error);
+    if (vs == 0) return false;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, name, error);
+    if (fs == 0) {
+        glDeleteShader(vs);
+        return false;
+    }
+    program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {0};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = name + " program: " + log;
+        glDeleteProgram(program);
+        program = 0;
+        return false;
+    }
+    aPosition = glGetAttribLocation(program, "aPosition");
+    aUV = glGetAttribLocation(program, "aUV");
+    aColor = glGetAttribLocation(program, "aColor");
+    uMatrix = glGetUniformLocation(program, "uMatrix");
+    uColor = glGetUniformLocation(program, "uColor");
+    uTexture = glGetUniformLocation(program, "uTexture");
+    uUseTexture = glGetUniformLocation(program, "uUseTexture");
+    uGrayscale = glGetUniformLocation(program, "uGrayscale");
+    uShape = glGetUniformLocation(program, "uShape");
+    uSize = glGetUniformLocation(program, "uSize");
+    return true;
+}
+
+void ShaderProgram::Release()
+{
+    if (program != 0) glDeleteProgram(program);
+    program = 0;
+}
+
+namespace shaders {
+
+const char* const PAPER_VERTEX = R"(
+attribute vec3 aPosition;
+attribute vec2 aUV;
+uniform mat4 uMatrix;
+varying vec2 vUV;
+void main() {
+    vUV = aUV;
+    gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const PAPER_FRAGMENT = R"(
+precision mediump float;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform float uUseTexture;
+varying vec2 vUV;
+void main() {
+    vec4 c = uColor;
+    if (uUseTexture > 0.5) c *= texture2D(uTexture, vUV);
+    // Fully clear texels must not hide what lies behind them in the depth buffer.
+    if (c.a < 0.004) discard;
+    gl_FragColor = c;
+}
+)";
+
+const char* const STRIP_VERTEX = R"(
+attribute vec3 aPosition;
+attribute vec2 aUV;
+attribute vec4 aColor;
+uniform mat4 uMatrix;
+varying vec2 vUV;
+varying vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const STRIP_FRAGMENT = R"(
+precision mediump float;
+uniform float uShape; // 0 line strip (soft across uv.y), 1 round dot, 2 flat square
+varying vec2 vUV;
+varying vec4 vColor;
+void main() {
+    float a = 1.0;
+    if (uShape < 0.5) {
+        a = clamp((1.0 - abs(vUV.y)) * 3.0, 0.0, 1.0);
+    } else if (uShape < 1.5) {
+        float d = length(vUV);
+        a = clamp((1.0 - d) * 4.0, 0.0, 1.0);
+    }
+    if (a <= 0.0) discard;
+    gl_FragColor = vec4(vColor.rgb, vColor.a * a);
+}
+)";
+
+const char* const UI_VERTEX = R"(
+attribute vec2 aPosition;
+attribute vec2 aUV;
+uniform mat4 uMatrix;
+varying vec2 vUV;
+void main() {
+    vUV = aUV;
+    gl_Position = uMatrix * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+// uShape 1: a pill over the quad (uv 0..1 across it), edges smoothed over a pixel; uShape 2: a
+// text glyph (the texture's alpha is coverage).
+const char* const UI_FRAGMENT = R"(
+precision mediump float;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform float uUseTexture;
+uniform float uGrayscale;
+uniform float uShape;
+uniform vec2 uSize;
+varying vec2 vUV;
+void main() {
+    vec4 c = vec4(1.0);
+    if (uShape > 1.5) {
+        c = vec4(1.0, 1.0, 1.0, texture2D(uTexture, vUV).a);
+    } else if (uUseTexture > 0.5) {
+        c = texture2D(uTexture, vUV);
+    }
+    if (uGrayscale > 0.5) {
+        float y = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+        c.rgb = vec3(y);
+    }
+    c *= uColor;
+    if (uShape > 0.5 && uShape < 1.5) {
+        vec2 p = vUV * uSize;
+        float r = min(uSize.x, uSize.y) * 0.5;
+        vec2 q = abs(p - uSize * 0.5) - (uSize * 0.5 - vec2(r));
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+    gl_FragColor = c;
+}
+)";
+
+} // namespace shaders
+
+} // namespace crease

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "platform/GL.h"
+
+namespace crease {
+
+// A linked GLSL ES 1.00 program with its attribute and uniform places looked up once.
+struct ShaderProgram {
+    GLuint program = 0;
+    GLint aPosition = -1;
+    GLint aUV = -1;
+    GLint aColor = -1;
+    GLint uMatrix = -1;
+    GLint uColor = -1;
+    GLint uTexture = -1;
+    GLint uUseTexture = -1;
+    GLint uGrayscale = -1;
+    GLint uShape = -1; // UI: 0 rectangle, 1 rounded (pill) with soft edge
+    GLint uSize = -1;  // UI: the rectangle's size in pixels, for the rounded shape
+
+    bool Build(const char* vertexSource, const char* fragmentSource, const std::string& name, std::string& error);
+    void Release();
+};
+
+// The sources; GLSL ES 1.00 so the same ones serve WebGL.
+namespace shaders {
+// Paper and pictures: "_MainTex" times "_Color" when "_UsingTexture" is 1, else "_Color".
+extern const char* const PAPER_VERTEX;
+extern const char* const PAPER_FRAGMENT;
+// Lines and particles: per-vertex colour, uv.y across the strip for a soft edge, uv.x unused;
+// particles pass uv as (-1..1, -1..1) and come out as soft round dots.
+extern const char* const STRIP_VERTEX;
+extern const char* const STRIP_FRAGMENT;
+// The user interface in screen pixels.
+extern const char* const UI_VERTEX;
+extern const char* const UI_FRAGMENT;
+} // namespace shaders
+
+} // namespace crease

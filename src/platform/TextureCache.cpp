@@ -1,0 +1,89 @@
+#include "platform/TextureCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/Texture2D.h"
+
+namespace crease {
+
+namespace {
+
+std::uint8_t Byte(float v)
+{
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+} // namespace
+
+TextureCache::~TextureCache()
+{
+    Clear();
+}
+
+GLuint TextureCache::Get(const std::shared_ptr<Texture2D>& texture)
+{
+    if (!texture || texture->empty()) return 0;
+    Entry& entry = entries[texture.get()];
+    // The same address may come back for a new texture once the old one died.
+    if (entry.name != 0 && entry.texture.lock() != texture) {
+        glDeleteTextures(1, &entry.name);
+        entry = Entry{};
+    }
+    const bool fresh = entry.name == 0;
+    if (!fresh && entry.version == texture->version() && entry.width == texture->width() &&
+        entry.height == texture->height())
+        return entry.name;
+
+    // Rows go up bottom row first, so texture coordinate (0, 0) is the bottom-left pixel.
+    const std::vector<glm::vec4>& pixels = texture->GetPixels();
+    std::vector<std::uint8_t> bytes(pixels.size() * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        bytes[i * 4 + 0] = Byte(pixels[i].r);
+        bytes[i * 4 + 1] = Byte(pixels[i].g);
+        bytes[i * 4 + 2] = Byte(pixels[i].b);
+        bytes[i * 4 + 3] = Byte(pixels[i].a);
+    }
+    if (fresh) glGenTextures(1, &entry.name);
+    glBindTexture(GL_TEXTURE_2D, entry.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (fresh || entry.width != texture->width() || entry.height != texture->height())
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     bytes.data());
+    else
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width(), texture->height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                        bytes.data());
+    // Clamped and unmipped: GL ES 2 allows any size that way, and pictures are drawn near 1:1.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    entry.texture = texture;
+    entry.version = texture->version();
+    entry.width = texture->width();
+    entry.height = texture->height();
+    ++uploadCount;
+    return entry.name;
+}
+
+void TextureCache::Sweep()
+{
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (it->second.texture.expired()) {
+            if (it->second.name != 0) glDeleteTextures(1, &it->second.name);
+            it = entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::Clear()
+{
+    for (auto& [key, entry] : entries)
+        if (entry.name != 0) glDeleteTextures(1, &entry.name);
+    entries.clear();
+}
+
+} // namespace crease
