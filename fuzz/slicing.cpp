@@ -121,15 +121,21 @@ double SegmentDistance(const Vector2D& p, const Vector2D& a, const Vector2D& b)
     return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
-// The area property holds where the snapping rules cannot join distant parts of the outline:
-// every vertex at least 0.05 from every edge it is not an end of (which also makes the ring
-// simple), and no three vertices nearly on one line.
+// The area property holds on simple rings where the snapping rules cannot join distant parts of
+// the outline: no two edges that do not share a vertex meet, every vertex lies at least 0.05 from
+// every edge it is not an end of, and no corner is nearly straight.
 bool WellFormed(const Polygon2D& polygon)
 {
     const PointList& ring = polygon.pointsList;
     const std::size_t n = ring.size();
     if (n < 3 || polygon.GetArea() < 0.01)
         return false;
+    Vector2D q;
+    for (std::size_t e = 0; e < n; ++e)
+        for (std::size_t f = e + 2; f < n; ++f)
+            if ((f + 1) % n != e &&
+                Math2D::IntersectSegments(*ring[e], *ring[e + 1], *ring[f], *ring[(f + 1) % n], q))
+                return false;
     for (std::size_t v = 0; v < n; ++v) {
         for (std::size_t e = 0; e < n; ++e) {
             const std::size_t f = (e + 1) % n;

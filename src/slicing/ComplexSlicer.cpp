@@ -7,6 +7,7 @@
 #include "geometry/Vector2DList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -116,8 +117,13 @@ bool FoundAtEnd(const Ref<Vector2D>& hit, const Pair2D& edge, const PointList* p
 // share an end cannot see, and the stretch would cut a slit of no width.
 bool TurnsBack(const PointList& slice)
 {
-    for (std::size_t i = 0; i + 2 < slice.size(); ++i)
-        if ((*slice[i + 1] - *slice[i]).Angle(*slice[i + 2] - *slice[i + 1]) > 179.0f)
+    // A repeated point makes no segment of its own: the turn is between its neighbours.
+    PointList distinct;
+    for (const Ref<Vector2D>& p : slice)
+        if (distinct.empty() || Vector2D::Distance(*distinct.back(), *p) > 0.00001)
+            distinct.push_back(p);
+    for (std::size_t i = 0; i + 2 < distinct.size(); ++i)
+        if ((*distinct[i + 1] - *distinct[i]).Angle(*distinct[i + 2] - *distinct[i + 1]) > 179.0f)
             return true;
     return false;
 }
@@ -133,6 +139,83 @@ bool PathThroughPaper(const Polygon2D& polygon, const PointList& path)
         if (!polygon.PointInPoly(mid) || polygon.CheckPointInEdgePolygon(mid).first != 0)
             return false;
     }
+    return true;
+}
+
+double RingArea(const PointList& ring)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const Vector2D& a = *ring[(i + ring.size() - 1) % ring.size()];
+        const Vector2D& b = *ring[i];
+        sum += 0.5 * (b.x - a.x) * (b.y + a.y);
+    }
+    return std::fabs(sum);
+}
+
+double RingPerimeter(const PointList& ring)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0; i < ring.size(); ++i)
+        sum += Vector2D::Distance(*ring[i], *ring[(i + 1) % ring.size()]);
+    return sum;
+}
+
+// Whether the two sides of a cut cover the polygon's outer ring: within 0.01 times every
+// perimeter involved, the most that the snapping rules can move an area (docs/slicing.md).
+bool SplitAddsUp(const Polygon2D& polygon, const Polygon2D& sideA, const Polygon2D& sideB)
+{
+    if (sideA.pointsList.size() < 3 || sideB.pointsList.size() < 3)
+        return false;
+    const double tolerance =
+        0.01 * (RingPerimeter(polygon.pointsList) + RingPerimeter(sideA.pointsList) + RingPerimeter(sideB.pointsList));
+    return std::fabs(RingArea(sideA.pointsList) + RingArea(sideB.pointsList) - RingArea(polygon.pointsList)) <= tolerance;
+}
+
+// The edge of the closed ring nearest to point: the index it ends at, and how far along it the
+// point's foot lies.
+RingCrossing NearestEdge(const PointList& ring, const Vector2D& point)
+{
+    RingCrossing found;
+    double best = 0.0;
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vector2D& a = *ring[(i + n - 1) % n];
+        const Vector2D& b = *ring[i];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double length2 = dx * dx + dy * dy;
+        const double t =
+            length2 > 0.0 ? std::clamp(((point.x - a.x) * dx + (point.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+        const double d = std::hypot(point.x - (a.x + t * dx), point.y - (a.y + t * dy));
+        if (i == 0 || d < best) {
+            best = d;
+            found = {nullptr, i, t * std::sqrt(length2)};
+        }
+    }
+    return found;
+}
+
+// The ring split by a path that enters at entry and leaves at exit: sideA runs from the exit
+// round to the entry and along the path, sideB from the entry round to the exit and back.
+bool SplitRingAlongPath(const PointList& ring, const PointList& path, const Vector2D& entry, const Vector2D& exit,
+                        Polygon2D& sideA, Polygon2D& sideB)
+{
+    const std::size_t n = ring.size();
+    if (n < 3 || path.empty())
+        return false;
+    const RingCrossing in = NearestEdge(ring, entry);
+    const RingCrossing out = NearestEdge(ring, exit);
+    std::size_t between = (out.edgeEnd + n - in.edgeEnd) % n;
+    if (in.edgeEnd == out.edgeEnd && out.along < in.along)
+        between = n;
+    for (std::size_t k = 0; k < between; ++k)
+        AddToRing(sideB, ring[(in.edgeEnd + k) % n]);
+    AddToRing(sideB, Reversed(path));
+    CloseRing(sideB);
+    for (std::size_t k = 0; k < n - between; ++k)
+        AddToRing(sideA, ring[(out.edgeEnd + k) % n]);
+    AddToRing(sideA, path);
+    CloseRing(sideA);
     return true;
 }
 
@@ -267,7 +350,7 @@ Slice2D ComplexSlicer::SliceWithoutHoles(const Ref<Polygon2D>& polygon, const Po
     auto name = [&] { return current == pieceA ? std::string("A ") : std::string("B "); };
     // Which way the path runs depends on which of its ends the crossing is nearer to.
     auto orient = [&](const Vector2D& x) {
-        if (Vector2D::Distance(x, *c.Last()) < Vector2D::Distance(x, *c.First()))
+        if (c.First() && Vector2D::Distance(x, *c.Last()) < Vector2D::Distance(x, *c.First()))
             c.Reverse();
     };
     // A point's place along the outline: its vertex, half past the vertex whose edge it is on, or
@@ -353,6 +436,18 @@ Slice2D ComplexSlicer::SliceWithoutHoles(const Ref<Polygon2D>& polygon, const Po
         }
     }
 
+    // The walk above decides where each corner goes by where it lies along the outline, which a
+    // thin bite or a ring that passes one place twice can mislead. When its pieces do not add up
+    // to the polygon, the polygon is split at the two crossings instead; when that fails too,
+    // nothing is cut.
+    if (!SplitAddsUp(*polygon, *pieceA, *pieceB)) {
+        pieceA = Polygon2D::New();
+        pieceB = Polygon2D::New();
+        if (!c.First() || !SplitRingAlongPath(polygon->pointsList, c.GetPointsInsidePlus(), *c.First(), *c.Last(),
+                                              *pieceA, *pieceB) ||
+            !SplitAddsUp(*polygon, *pieceA, *pieceB))
+            return result;
+    }
     for (const Ref<Polygon2D>& piece : {pieceA, pieceB}) {
         result.AddPolygon(piece);
         AddContainedHoles(*piece, polygon->holesList);
