@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/FieldList.h"
+#include "engine/Handle.h"
+#include "infra/Singleton.h"
+
+namespace crease {
+
+class EventParam;
+class GameObject;
+class LevelControl;
+
+// The gameplay screen's menu: restart, skip by rewarded video, remove ads, and the mark on the
+// theme button that says a reached theme waits to be claimed.
+class MenuManager : public Singleton<MenuManager> {
+public:
+    // The scene's level controller; any component that implements LevelControl.
+    Handle<Component> levelController;
+    Handle<GameObject> noficationTheme;
+
+    static void DescribeFields(FieldList& f);
+    // Makes the type known to scene files as "MenuManager", with its operations "ResetLevel",
+    // "SkipLevelRewardVideo" and "OnClickRemoveAds".
+    static void Register();
+
+    // Refused while a win sequence runs.
+    void ResetLevel();
+    void SkipLevelRewardVideo();
+    void OnSkipLevelVideoCompleted();
+    void OnChangeThemeValue(const EventParam& param);
+    void OnLoadedBanner(const EventParam& param);
+    void RemoveAds();
+    void OnClickRemoveAds() {}
+
+    // The level controller as the menu uses it, or null.
+    LevelControl* Level() const;
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+};
+
+} // namespace crease

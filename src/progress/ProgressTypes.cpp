@@ -1,0 +1,30 @@
+#include "progress/ProgressTypes.h"
+
+#include "progress/MenuManager.h"
+#include "progress/PopupQuickNotification.h"
+#include "progress/RateUs.h"
+#include "progress/SettingController.h"
+#include "progress/ThemeIcon.h"
+#include "progress/ThemeManager.h"
+#include "progress/ThemeProgressManager.h"
+#include "progress/ThemeUnlockManager.h"
+
+namespace crease {
+
+void RegisterProgressTypes()
+{
+    static const bool registered = [] {
+        ThemeProgressManager::Register();
+        ThemeUnlockManager::Register();
+        ThemeManager::Register();
+        ThemeIcon::Register();
+        MenuManager::Register();
+        SettingController::Register();
+        RateUs::Register();
+        PopupQuickNotification::Register();
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace crease

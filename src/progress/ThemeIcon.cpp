@@ -1,0 +1,98 @@
+#include "progress/ThemeIcon.h"
+
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/TypeRegistry.h"
+#include "engine/UIAction.h"
+#include "infra/DataManager.h"
+#include "infra/EventDispatcher.h"
+#include "progress/PlayerPrefsManager.h"
+#include "progress/ThemeAssets.h"
+#include "services/AdsManager.h"
+#include "services/TelemetryManager.h"
+
+#include <string>
+
+namespace crease {
+
+namespace {
+void Show(const Handle<GameObject>& object, bool shown)
+{
+    if (object)
+        object->SetActive(shown);
+}
+} // namespace
+
+void ThemeIcon::DescribeFields(FieldList& f)
+{
+    f.Add("icon", &ThemeIcon::icon).Optional();
+    f.Add("outline", &ThemeIcon::outline).Optional();
+    f.Add("grayEffect", &ThemeIcon::grayEffect).Optional();
+    f.Add("newObject", &ThemeIcon::newObject).Optional();
+    f.Add("watchVideoIcon", &ThemeIcon::watchVideoIcon).Optional();
+    f.Add("themeIndex", &ThemeIcon::themeIndex).Optional();
+}
+
+void ThemeIcon::Register()
+{
+    TypeRegistry::RegisterComponent<ThemeIcon>("ThemeIcon");
+    UIOperations::Register<ThemeIcon>("OnClickThemeItem", &ThemeIcon::OnClickThemeItem);
+}
+
+int ThemeIcon::EffectiveStatus(int storedStatus, bool isNeedWatchVideo)
+{
+    if (storedStatus < PlayerPrefsManager::THEME_OWNED && !isNeedWatchVideo)
+        return PlayerPrefsManager::THEME_OWNED;
+    return storedStatus;
+}
+
+void ThemeIcon::Init(int index)
+{
+    themeIndex = index;
+    const ThemeStruct* theme = ThemeAssets::Theme(index);
+    const std::vector<int>& statuses = PlayerPrefsManager::themeStatusArr();
+    const int stored = index >= 0 && index < static_cast<int>(statuses.size()) ? statuses[static_cast<std::size_t>(index)] : 0;
+    status = EffectiveStatus(stored, theme ? theme->isNeedWatchVideo : true);
+    selected = index == PlayerPrefsManager::selectedTheme();
+
+    const DataManager* data = DataManager::Instance();
+    const std::string& picture = status != PlayerPrefsManager::THEME_LOCKED ? (theme ? theme->iconLarge : std::string())
+                                                                          : (data ? data->unknowIcon : std::string());
+    ThemeAssets::ShowPicture(*this, icon, picture, true);
+    if (grayEffect)
+        grayEffect->grayscale = status < PlayerPrefsManager::THEME_OWNED;
+    Show(outline, selected);
+    Show(newObject, status == PlayerPrefsManager::THEME_REACHED);
+    Show(watchVideoIcon, status == PlayerPrefsManager::THEME_REACHED);
+}
+
+void ThemeIcon::OnClickThemeItem()
+{
+    if (status == PlayerPrefsManager::THEME_REACHED) {
+        if (AdsManager* ads = AdsManager::I()) {
+            const Handle<ThemeIcon> self(this);
+            ads->ShowRewardedAd([self] {
+                if (ThemeIcon* entry = self.Get())
+                    entry->OnUnlockThemeVideoCompleted();
+            });
+        }
+        TelemetryManager::LogEvent("ads_rewardvideo", {{"level", PlayerPrefsManager::currentLevel()},
+                                                       {"why", "Unlock Theme"},
+                                                       {"id", std::to_string(themeIndex)}});
+    } else if (status == PlayerPrefsManager::THEME_OWNED) {
+        EventDispatcher::Instance().PostEvent(EventID::ChangeTheme, this);
+    }
+}
+
+void ThemeIcon::OnUnlockThemeVideoCompleted()
+{
+    ThemeAssets::SetThemeStatus(themeIndex, PlayerPrefsManager::THEME_OWNED);
+    const Handle<ThemeIcon> self(this);
+    EventDispatcher::Instance().PostEvent(EventID::ChangeTheme, this);
+    if (self)
+        Init(themeIndex);
+}
+
+void ThemeIcon::Select(bool isSelected) { Show(outline, isSelected); }
+
+} // namespace crease

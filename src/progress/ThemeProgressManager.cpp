@@ -1,0 +1,97 @@
+#include "progress/ThemeProgressManager.h"
+
+#include "core/Log.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Slider.h"
+#include "engine/Transform.h"
+#include "engine/TypeRegistry.h"
+#include "infra/DataManager.h"
+#include "progress/PlayerPrefsManager.h"
+#include "progress/ThemeAssets.h"
+#include "progress/ThemeUnlockManager.h"
+
+#include <string>
+
+namespace crease {
+
+void ThemeProgressManager::DescribeFields(FieldList& f)
+{
+    f.Add("slider", &ThemeProgressManager::slider).Optional();
+    f.Add("currentIcon", &ThemeProgressManager::currentIcon).Optional();
+    f.Add("nextIcon", &ThemeProgressManager::nextIcon).Optional();
+    f.Add("themeRender", &ThemeProgressManager::themeRender).Optional();
+    f.Add("themeUnlockManager", &ThemeProgressManager::themeUnlockManager).Optional();
+    f.Add("pickedIndex", &ThemeProgressManager::pickedIndex).Optional();
+}
+
+void ThemeProgressManager::Register()
+{
+    TypeRegistry::RegisterComponent<ThemeProgressManager>("ThemeProgressManager");
+}
+
+int ThemeProgressManager::PickNextTheme(const std::vector<ThemeStruct>& themes, int winCount)
+{
+    for (std::size_t i = 0; i + 1 < themes.size(); ++i)
+        if (themes[i].unlockCondtion <= winCount && winCount < themes[i + 1].unlockCondtion)
+            return static_cast<int>(i + 1);
+    return -1;
+}
+
+void ThemeProgressManager::Init()
+{
+    const int selected = PlayerPrefsManager::selectedTheme();
+    ThemeAssets::ShowBackground(*this, themeRender, selected);
+
+    const int w = PlayerPrefsManager::winCount();
+    const DataManager* data = DataManager::Instance();
+    pickedIndex = data ? PickNextTheme(data->themes, w) : -1;
+    Log::Info("picked Id: " + std::to_string(pickedIndex));
+
+    if (pickedIndex == -1) {
+        if (slider) {
+            Transform* bar = slider->transform()->parent();
+            (bar ? bar->gameObject() : slider->gameObject())->SetActive(false);
+        }
+        return;
+    }
+    if (const ThemeStruct* current = ThemeAssets::Theme(selected))
+        ThemeAssets::ShowPicture(*this, currentIcon, current->icon);
+    const ThemeStruct& next = data->themes[static_cast<std::size_t>(pickedIndex)];
+    ThemeAssets::ShowPicture(*this, nextIcon, next.icon);
+    if (slider) {
+        // The maximum first, so the range is never upside down on the way.
+        slider->SetMaxValue(static_cast<float>(next.unlockCondtion));
+        slider->SetMinValue(static_cast<float>(data->themes[static_cast<std::size_t>(pickedIndex - 1)].unlockCondtion));
+        slider->SetValue(static_cast<float>(w));
+    }
+}
+
+bool ThemeProgressManager::OnWinChange()
+{
+    const int w = PlayerPrefsManager::winCount();
+    if (!slider)
+        return false;
+    slider->SetValue(static_cast<float>(w));
+    return static_cast<float>(w) == slider->maxValue() && pickedIndex != -1;
+}
+
+void ThemeProgressManager::ShowUnlockNewTheme(std::function<void()> OnHideUnlockTheme)
+{
+    const Handle<ThemeProgressManager> self(this);
+    auto close = [self, OnHideUnlockTheme = std::move(OnHideUnlockTheme)] {
+        if (OnHideUnlockTheme)
+            OnHideUnlockTheme();
+        if (ThemeProgressManager* manager = self.Get())
+            manager->Init();
+    };
+    // The opener's action moves the game on (the next level); it must run even without a panel.
+    if (pickedIndex < 0 || !themeUnlockManager || !ThemeAssets::Theme(pickedIndex)) {
+        close();
+        return;
+    }
+    themeUnlockManager->Show(pickedIndex, std::move(close));
+}
+
+} // namespace crease

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/FieldList.h"
+#include "engine/Handle.h"
+
+#include <functional>
+#include <vector>
+
+namespace crease {
+
+class Image;
+class MeshRenderer;
+class Slider;
+class ThemeUnlockManager;
+struct ThemeStruct;
+
+// The gameplay screen's progress bar towards the next theme, and the background of the theme in
+// use. The bar runs from the previous theme's threshold to the next one's and fills with wins.
+class ThemeProgressManager : public Component {
+public:
+    // Its parent object is the whole bar.
+    Handle<Slider> slider;
+    Handle<Image> currentIcon;
+    Handle<Image> nextIcon;
+    Handle<MeshRenderer> themeRender;
+    Handle<ThemeUnlockManager> themeUnlockManager;
+    // The next theme to be reached, −1 for none.
+    int pickedIndex = -1;
+
+    static void DescribeFields(FieldList& f);
+    // Makes the type known to scene files as "ThemeProgressManager".
+    static void Register();
+
+    // The selected theme's background, and the bar set for the next theme (hidden when none).
+    void Init();
+    // Moves the bar to the win count; true for the win that lands exactly on the next threshold.
+    bool OnWinChange();
+    // Opens the unlock panel for the next theme; OnHideUnlockTheme runs when it closes, then the
+    // bar is set again. Without a theme to present or a panel, both run at once.
+    void ShowUnlockNewTheme(std::function<void()> OnHideUnlockTheme);
+
+    // The index of the next theme for a win count: the first i + 1 whose threshold lies above
+    // the count while theme i's does not, or −1.
+    static int PickNextTheme(const std::vector<ThemeStruct>& themes, int winCount);
+};
+
+} // namespace crease

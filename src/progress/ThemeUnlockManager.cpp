@@ -1,0 +1,127 @@
+#include "progress/ThemeUnlockManager.h"
+
+#include "engine/CanvasGroup.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Text.h"
+#include "engine/TypeRegistry.h"
+#include "engine/UIAction.h"
+#include "engine/UITweens.h"
+#include "infra/DataManager.h"
+#include "progress/PlayerPrefsManager.h"
+#include "progress/ThemeAssets.h"
+#include "services/AdsManager.h"
+#include "services/TelemetryManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace crease {
+
+namespace {
+
+std::string UpperCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+} // namespace
+
+void ThemeUnlockManager::DescribeFields(FieldList& f)
+{
+    f.Add("themeIcon", &ThemeUnlockManager::themeIcon).Optional();
+    f.Add("themeNameText", &ThemeUnlockManager::themeNameText).Optional();
+    f.Add("canvasGroup", &ThemeUnlockManager::canvasGroup).Optional();
+    f.Add("themeRender", &ThemeUnlockManager::themeRender).Optional();
+    f.Add("unlockThemeIndex", &ThemeUnlockManager::unlockThemeIndex).Optional();
+}
+
+void ThemeUnlockManager::Register()
+{
+    TypeRegistry::RegisterComponent<ThemeUnlockManager>("ThemeUnlockManager");
+    UIOperations::Register<ThemeUnlockManager>("Hide", &ThemeUnlockManager::Hide);
+    UIOperations::Register<ThemeUnlockManager>("OnClickWatchAds", &ThemeUnlockManager::OnClickWatchAds);
+}
+
+void ThemeUnlockManager::Show(int index, std::function<void()> onClose)
+{
+    Init(index);
+    onCloseAction = std::move(onClose);
+    if (canvasGroup)
+        canvasGroup->SetAlpha(0.0f);
+    gameObject()->SetActive(true);
+    if (canvasGroup)
+        Fade(canvasGroup.Get(), 1.0f, FADE_SECONDS);
+    ThemeAssets::PlayConfiguredSound(*this, SoundType::UnlockTheme);
+}
+
+void ThemeUnlockManager::Init(int index)
+{
+    unlockThemeIndex = index;
+    ThemeAssets::SetThemeStatus(index, PlayerPrefsManager::THEME_REACHED);
+    const ThemeStruct* theme = ThemeAssets::Theme(index);
+    if (!theme)
+        return;
+    ThemeAssets::ShowPicture(*this, themeIcon, theme->iconLarge);
+    if (themeNameText)
+        themeNameText->text = UpperCase(theme->themeName);
+}
+
+void ThemeUnlockManager::Hide()
+{
+    if (AdsManager* ads = AdsManager::I())
+        ads->ShowInterstitial();
+    TelemetryManager::LogEvent("ads_interstitial",
+                               {{"level", PlayerPrefsManager::currentLevel()}, {"why", "Hide Theme Unlock"}});
+    DoHide();
+}
+
+void ThemeUnlockManager::OnClickWatchAds()
+{
+    if (AdsManager* ads = AdsManager::I()) {
+        const Handle<ThemeUnlockManager> self(this);
+        ads->ShowRewardedAd([self] {
+            if (ThemeUnlockManager* panel = self.Get())
+                panel->OnUnlockThemeVideoCompleted();
+        });
+    }
+    TelemetryManager::LogEvent("ads_rewardvideo", {{"level", PlayerPrefsManager::currentLevel()},
+                                                   {"why", "Unlock Theme"},
+                                                   {"id", std::to_string(unlockThemeIndex)}});
+}
+
+void ThemeUnlockManager::OnUnlockThemeVideoCompleted()
+{
+    ThemeAssets::SetThemeStatus(unlockThemeIndex, PlayerPrefsManager::THEME_OWNED);
+    if (ThemeAssets::Theme(unlockThemeIndex))
+        PlayerPrefsManager::selectedTheme(unlockThemeIndex);
+    ThemeAssets::ShowBackground(*this, themeRender, unlockThemeIndex);
+    DoHide();
+}
+
+void ThemeUnlockManager::DoHide()
+{
+    if (isPlaying)
+        return;
+    isPlaying = true;
+    const Handle<ThemeUnlockManager> self(this);
+    auto closed = [self] {
+        if (ThemeUnlockManager* panel = self.Get()) {
+            panel->gameObject()->SetActive(false);
+            panel->isPlaying = false;
+        }
+    };
+    if (canvasGroup)
+        Fade(canvasGroup.Get(), 0.0f, FADE_SECONDS).OnComplete(closed);
+    // The opener's action does not wait for the fade.
+    if (const std::function<void()> action = onCloseAction)
+        action();
+    if (!canvasGroup)
+        closed();
+}
+
+} // namespace crease
