@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -68,10 +69,25 @@ bool UIRenderer::Init(const std::string& fontFile, std::string& error)
 void UIRenderer::Quad(const glm::vec4& rect, const glm::vec4& uv, GLuint texture, const glm::vec4& color, float shape,
                       bool grayscale, GLuint streamBuffer, std::size_t& drawCalls)
 {
+    std::vector<float> vertices;
+    PushQuad(vertices, rect, uv);
+    Draw(vertices, texture, color, shape, grayscale, {rect.z - rect.x, rect.w - rect.y}, streamBuffer, drawCalls);
+}
+
+void UIRenderer::PushQuad(std::vector<float>& out, const glm::vec4& rect, const glm::vec4& uv)
+{
     const float v[] = {rect.x, rect.y, uv.x, uv.y, rect.z, rect.y, uv.z, uv.y, rect.z, rect.w, uv.z, uv.w,
                        rect.x, rect.y, uv.x, uv.y, rect.z, rect.w, uv.z, uv.w, rect.x, rect.w, uv.x, uv.w};
+    out.insert(out.end(), std::begin(v), std::end(v));
+}
+
+void UIRenderer::Draw(const std::vector<float>& vertices, GLuint texture, const glm::vec4& color, float shape,
+                      bool grayscale, const glm::vec2& size, GLuint streamBuffer, std::size_t& drawCalls)
+{
+    if (vertices.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, streamBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STREAM_DRAW);
     glEnableVertexAttribArray(static_cast<GLuint>(program.aPosition));
     glVertexAttribPointer(static_cast<GLuint>(program.aPosition), 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
     glEnableVertexAttribArray(static_cast<GLuint>(program.aUV));
@@ -82,8 +98,8 @@ void UIRenderer::Quad(const glm::vec4& rect, const glm::vec4& uv, GLuint texture
     glUniform1f(program.uUseTexture, texture != 0 && shape != SHAPE_PILL ? 1.0f : 0.0f);
     glUniform1f(program.uGrayscale, grayscale ? 1.0f : 0.0f);
     glUniform1f(program.uShape, shape);
-    glUniform2f(program.uSize, rect.z - rect.x, rect.w - rect.y);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glUniform2f(program.uSize, size.x, size.y);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / 4));
     ++drawCalls;
 }
 
@@ -138,9 +154,12 @@ std::size_t UIRenderer::Render(Engine& engine, const glm::ivec2& size, TextureCa
             if (!ResolveObject(object, screen, frame, local)) continue;
             const float pixelHeight = static_cast<float>(text->fontSize) * std::abs(frame.scale.y);
             const glm::vec2 align = Text::AlignmentPoint(text->alignment);
+            // One draw for the whole text.
+            std::vector<float> glyphs;
             for (const FontAtlas::Quad& q : font.Layout(text->text, pixelHeight, rect, align))
-                Quad({q.min, q.max}, {q.uvMin, q.uvMax}, font.textureName(), item.color, SHAPE_GLYPH, false, streamBuffer,
-                     drawCalls);
+                PushQuad(glyphs, {q.min, q.max}, {q.uvMin, q.uvMax});
+            Draw(glyphs, font.textureName(), item.color, SHAPE_GLYPH, false, item.screenRect.size(), streamBuffer,
+                 drawCalls);
         }
     }
     glDepthMask(GL_TRUE);

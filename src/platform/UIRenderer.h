@@ -36,6 +36,9 @@ public:
 private:
     void Quad(const glm::vec4& rect, const glm::vec4& uv, GLuint texture, const glm::vec4& color, float shape,
               bool grayscale, GLuint streamBuffer, std::size_t& drawCalls);
+    static void PushQuad(std::vector<float>& out, const glm::vec4& rect, const glm::vec4& uv);
+    void Draw(const std::vector<float>& vertices, GLuint texture, const glm::vec4& color, float shape, bool grayscale,
+              const glm::vec2& size, GLuint streamBuffer, std::size_t& drawCalls);
 
     ShaderProgram program;
     FontAtlas font;
