@@ -35,13 +35,30 @@ endforeach()
 add_custom_target(crease_assets DEPENDS ${crease_font} ${crease_icons})
 add_dependencies(crease crease_assets)
 
-# The screenshot test: a virtual display of its own, the test scene's picture, its pixels checked.
+# The screenshot test: a virtual display of its own, the test scene's picture, its pixels checked;
+# and the renderer's own tests, which need a GL context too.
 if(CREASE_TESTS)
+  set(xvfb ${PROJECT_SOURCE_DIR}/tests/platform/screenshot_xvfb.sh)
   add_executable(crease_screenshot_check ${PROJECT_SOURCE_DIR}/tests/platform/screenshot_check.cpp)
   target_link_libraries(crease_screenshot_check PRIVATE crease_stb)
   add_test(NAME screenshot
-    COMMAND ${PROJECT_SOURCE_DIR}/tests/platform/screenshot.sh $<TARGET_FILE:crease>
+    COMMAND ${xvfb} ${PROJECT_SOURCE_DIR}/tests/platform/screenshot.sh $<TARGET_FILE:crease>
       $<TARGET_FILE:crease_screenshot_check> ${PROJECT_SOURCE_DIR}/tests/platform/screenshot/scene.script
       ${CMAKE_CURRENT_BINARY_DIR}/screenshot.png)
   set_tests_properties(screenshot PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+  set(desktop_sources ${platform_sources})
+  list(FILTER desktop_sources EXCLUDE REGEX "/main\\.cpp$")
+  add_executable(crease_screenshot_tests ${desktop_sources} ${PROJECT_SOURCE_DIR}/tests/platform/screenshot_renderer_tests.cpp)
+  target_link_libraries(crease_screenshot_tests PRIVATE crease_level PkgConfig::CREASE_DESKTOP crease_stb GTest::gtest)
+  target_compile_definitions(crease_screenshot_tests PRIVATE CREASE_DEFAULT_ASSETS="${PROJECT_SOURCE_DIR}/assets")
+  add_dependencies(crease_screenshot_tests crease_assets)
+  add_test(NAME screenshot_renderer COMMAND ${xvfb} $<TARGET_FILE:crease_screenshot_tests>)
+  set_tests_properties(screenshot_renderer PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+  # Without a display the desktop modes say so and point to the headless runner.
+  add_test(NAME desktop_no_display
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY $<TARGET_FILE:crease> --window)
+  set_tests_properties(desktop_no_display PROPERTIES
+    PASS_REGULAR_EXPRESSION "crease --window: there is no display to draw on.*crease --headless")
 endif()

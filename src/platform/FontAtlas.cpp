@@ -1,6 +1,7 @@
 #include "platform/FontAtlas.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -36,6 +37,32 @@ std::vector<unsigned> DecodeUtf8(const std::string& text)
     return out;
 }
 
+namespace {
+
+std::uint32_t Big32(const unsigned char* p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// stb_truetype trusts the file's table directory: a short or damaged file would make it read
+// past the bytes. A single TrueType font whose tables all lie inside the file passes.
+bool PlausibleFont(const std::vector<unsigned char>& ttf)
+{
+    if (ttf.size() < 12) return false;
+    const std::uint32_t tag = Big32(ttf.data());
+    if (tag != 0x00010000u && tag != 0x74727565u /* true */ && tag != 0x4F54544Fu /* OTTO */) return false;
+    const std::size_t tables = (std::size_t(ttf[4]) << 8) | ttf[5];
+    if (12 + tables * 16 > ttf.size()) return false;
+    for (std::size_t i = 0; i < tables; ++i) {
+        const unsigned char* entry = ttf.data() + 12 + i * 16;
+        const std::uint64_t offset = Big32(entry + 8), length = Big32(entry + 12);
+        if (offset + length > ttf.size()) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 FontAtlas::~FontAtlas()
 {
     if (texture != 0) glDeleteTextures(1, &texture);
@@ -44,7 +71,7 @@ FontAtlas::~FontAtlas()
 bool FontAtlas::Load(const std::vector<unsigned char>& ttf, const std::string& file, std::string& error)
 {
     stbtt_fontinfo info;
-    if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+    if (!PlausibleFont(ttf) || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
         error = file + ": is not a TrueType font";
         return false;
     }

@@ -1,34 +1,9 @@
 #!/usr/bin/env bash
-# Takes the test scene's picture on a virtual display of its own and checks its pixels.
-# Exit 77 (skipped) only when Xvfb cannot be started at all.
+# Takes the test scene's picture (on the display screenshot_xvfb.sh gives) and checks its pixels.
 # usage: screenshot.sh CREASE CHECKER SCRIPT OUTPUT.png
 set -uo pipefail
 crease=$1 checker=$2 script=$3 output=$4
-
-if ! command -v Xvfb >/dev/null 2>&1; then
-  echo "screenshot: Xvfb is not installed (Debian's xvfb); skipped"
-  exit 77
-fi
-# Xvfb picks a free display number itself and writes it to the descriptor we give it.
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp 3>"$display_file" >"$display_file.log" 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -f "$display_file" "$display_file.log"' EXIT
-for _ in $(seq 100); do
-  [ -s "$display_file" ] && break
-  kill -0 "$xvfb" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$display_file" ]; then
-  echo "screenshot: Xvfb did not start; skipped"
-  cat "$display_file.log"
-  exit 77
-fi
-export DISPLAY=":$(head -n1 "$display_file")"
-
 rm -f "$output"
-# The GL driver keeps allocations until the process ends, which the leak checker would report.
-ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
-  "$crease" --screenshot "$output" --scene ScreenshotTest --script "$script" --size 540x960 || {
+"$crease" --screenshot "$output" --scene ScreenshotTest --script "$script" --size 540x960 || {
   echo "screenshot: crease --screenshot failed"; exit 1; }
 "$checker" "$output"
