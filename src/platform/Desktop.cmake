@@ -27,7 +27,7 @@ foreach(svg ${crease_icon_sources})
   set(png ${PROJECT_SOURCE_DIR}/assets/Icons/${icon}.png)
   add_custom_command(OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_SOURCE_DIR}/assets/Icons
-    COMMAND ${CREASE_RSVG_CONVERT} --keep-aspect-ratio --width 192 --output ${png} ${svg}
+    COMMAND ${CREASE_RSVG_CONVERT} --zoom 1.5 --output ${png} ${svg}
     DEPENDS ${svg}
     COMMENT "Rasterising icon ${icon}")
   list(APPEND crease_icons ${png})
