@@ -53,8 +53,13 @@ if(CREASE_TESTS)
   target_link_libraries(crease_screenshot_tests PRIVATE crease_level PkgConfig::CREASE_DESKTOP crease_stb GTest::gtest)
   target_compile_definitions(crease_screenshot_tests PRIVATE CREASE_DEFAULT_ASSETS="${PROJECT_SOURCE_DIR}/assets")
   add_dependencies(crease_screenshot_tests crease_assets)
-  add_test(NAME screenshot_renderer COMMAND ${xvfb} $<TARGET_FILE:crease_screenshot_tests>)
+  add_test(NAME screenshot_renderer
+    COMMAND ${xvfb} $<TARGET_FILE:crease_screenshot_tests> --gtest_filter=-OpenALSoundWithoutDevice.*)
   set_tests_properties(screenshot_renderer PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  add_test(NAME screenshot_sound_without_device
+    COMMAND ${xvfb} $<TARGET_FILE:crease_screenshot_tests> --gtest_filter=OpenALSoundWithoutDevice.*)
+  set_tests_properties(screenshot_sound_without_device PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+    ENVIRONMENT ALSOFT_DRIVERS=no-such-driver)
 
   # Without a display the desktop modes say so and point to the headless runner.
   add_test(NAME desktop_no_display

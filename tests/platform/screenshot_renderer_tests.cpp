@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "core/Log.h"
+#include "engine/AudioClip.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/FrameSystems.h"
@@ -20,6 +24,7 @@
 #include "platform/DesktopApp.h"
 #include "platform/FontAtlas.h"
 #include "platform/MeshCache.h"
+#include "platform/OpenALAudio.h"
 #include "platform/Renderer.h"
 #include "platform/Screenshot.h"
 #include "platform/TextureCache.h"
@@ -271,6 +276,54 @@ TEST(DesktopCommandLine, Options)
     EXPECT_EQ(options.size, glm::ivec2(300, 400));
     EXPECT_EQ(options.scene, "S");
     EXPECT_EQ(options.scriptPath, "s.txt");
+}
+
+std::shared_ptr<AudioClip> Tone(double seconds)
+{
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = "Tone";
+    clip->sampleRate = 22050;
+    clip->samples.assign(static_cast<std::size_t>(seconds * clip->sampleRate), 1000);
+    return clip;
+}
+
+// OpenAL's own null device plays in real time without sound hardware, so voices can be watched;
+// a driver list naming nothing gives no device, which must end in the silent backend.
+TEST(OpenALSound, VoicesOnTheNullDeviceAndSilenceWithoutOne)
+{
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    std::string reason;
+    std::shared_ptr<AudioBackend> audio = OpenALAudio::Open(reason);
+    ASSERT_NE(audio, nullptr) << reason;
+    EXPECT_EQ(audio->Play(std::make_shared<AudioClip>(), false, 1.0f), 0u) << "an empty clip plays nothing";
+    const AudioBackend::Voice shortOnce = audio->Play(Tone(0.02), false, 1.0f);
+    const AudioBackend::Voice looped = audio->Play(Tone(0.02), true, 0.5f);
+    const AudioBackend::Voice longOnce = audio->Play(Tone(5.0), false, 1.0f);
+    ASSERT_NE(shortOnce, 0u);
+    EXPECT_TRUE(audio->IsPlaying(longOnce));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(audio->IsPlaying(shortOnce)) << "a clip played once ends";
+    EXPECT_TRUE(audio->IsPlaying(looped)) << "a looping clip goes on";
+    audio->SetVolume(looped, 2.0f);
+    audio->Stop(looped);
+    audio->Stop(looped);
+    EXPECT_FALSE(audio->IsPlaying(looped));
+    EXPECT_TRUE(audio->IsPlaying(longOnce));
+    audio->Stop(12345);
+}
+
+// Run by its own test with ALSOFT_DRIVERS naming no driver (OpenAL reads it once a process).
+TEST(OpenALSoundWithoutDevice, SilentBackendAfterOneWarning)
+{
+    std::string reason;
+    EXPECT_EQ(OpenALAudio::Open(reason), nullptr);
+    EXPECT_EQ(reason, "no sound device could be opened");
+    LogCapture log;
+    std::shared_ptr<AudioBackend> silent = AudioBackend::OpenOrSilent(OpenALAudio::Open);
+    ASSERT_NE(silent, nullptr);
+    EXPECT_NE(dynamic_cast<SilentAudioBackend*>(silent.get()), nullptr);
+    EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
+    EXPECT_EQ(silent->Play(Tone(0.1), false, 1.0f) != 0, true) << "the game's plays still go somewhere";
 }
 
 } // namespace
