@@ -56,18 +56,24 @@ private:
 // Whether point lies on an edge of the outer ring or of a hole, to within rounding.
 bool OnOutline(const Polygon2D& polygon, const Vector2D& point)
 {
+    const double scale = 1.0 + std::fabs(point.x) + std::fabs(point.y);
+    const double tolerance = 1e-9 * scale;
     const auto onRing = [&](const PointList& ring) {
         const std::size_t n = ring.size();
         for (std::size_t i = 0; i < n; ++i) {
             const Vector2D& a = *ring[i == 0 ? n - 1 : i - 1];
             const Vector2D& b = *ring[i];
             const double dx = b.x - a.x, dy = b.y - a.y;
+            const double px = point.x - a.x, py = point.y - a.y;
             const double length2 = dx * dx + dy * dy;
-            double t = length2 > 0.0 ? ((point.x - a.x) * dx + (point.y - a.y) * dy) / length2 : 0.0;
-            t = std::clamp(t, 0.0, 1.0);
-            const double ex = point.x - (a.x + t * dx), ey = point.y - (a.y + t * dy);
-            const double scale = 1.0 + std::fabs(point.x) + std::fabs(point.y);
-            if (ex * ex + ey * ey < 1e-18 * scale * scale)
+            // Off the edge's line (the cross product is the distance times the length) or beyond
+            // its ends; only the edges that pass both tests cost a root.
+            const double cross = dx * py - dy * px;
+            if (cross * cross > tolerance * tolerance * length2)
+                continue;
+            const double along = dx * px + dy * py;
+            const double reach = tolerance * std::sqrt(length2);
+            if (along >= -reach && along <= length2 + reach)
                 return true;
         }
         return false;
