@@ -2,6 +2,7 @@
 
 #include "level/BaseLevel.h"
 #include "level/FoldlineManager.h"
+#include "level/LevelController.h"
 #include "level/LevelTapInput.h"
 #include "level/LineRenderComponent.h"
 #include "paper/PaperTypes.h"
@@ -22,6 +23,7 @@ void RegisterLevelTypes()
     TypeRegistry::RegisterComponent<LineRenderComponent>("LineRenderComponent");
     TypeRegistry::RegisterComponent<FoldlineManager>("FoldlineManager");
     TypeRegistry::RegisterComponent<LevelTapInput>("LevelTapInput");
+    LevelController::Register();
 }
 
 } // namespace crease

@@ -4,12 +4,20 @@
 #include "level/FoldlineManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace crease {
 
 namespace {
 // Lines are drawn this much nearer the viewer than the nearest paper under them.
 constexpr float kLineLift = 0.003f;
+
+// Ends in the state line, rounded so that float noise does not show.
+double Rounded(float v)
+{
+    double r = std::round(static_cast<double>(v) * 10000.0) / 10000.0;
+    return r == 0.0 ? 0.0 : r;
+}
 
 bool Has(const std::vector<int>& list, int value) { return std::find(list.begin(), list.end(), value) != list.end(); }
 
@@ -115,7 +123,7 @@ void LineRenderComponent::ReportState(nlohmann::json& out) const
         const std::vector<glm::vec3> points = line->WorldPositions();
         nlohmann::json ends = nlohmann::json::array();
         for (const glm::vec3& p : points)
-            ends.push_back({p.x, p.y, p.z});
+            ends.push_back({Rounded(p.x), Rounded(p.y), Rounded(p.z)});
         entry["ends"] = ends;
         lines.push_back(entry);
     }

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "level/LevelEngine.h"
+#include "progress/LevelControl.h"
+
+#include <string>
+#include <vector>
+
+namespace crease {
+
+class BaseLevel;
+class EventParam;
+class ParticleSystem;
+class RateUs;
+class Text;
+class ThemeProgressManager;
+struct PointerEventData;
+
+// The gameplay scene's driver: makes the level the saved counter designates, turns taps on the
+// play area into taps on the paper, restarts and skips levels for the menu, and celebrates a
+// win before handing over to the next level (WinSequence.cpp).
+class LevelController : public Component, public LevelControl, public StateReporter {
+public:
+    Handle<ThemeProgressManager> themeProgressManager;
+    Handle<RateUs> ratePanel;
+    Handle<Text> levelText;
+    std::vector<Handle<ParticleSystem>> particles;
+    Handle<GameObject> tapToFoldObject;
+    Handle<BaseLevel> level;
+    Handle<Transform> transLevel;
+    // The panels whose opening the state line reports, by the name it gives them.
+    Handle<GameObject> themePanel;
+    Handle<GameObject> settingPanel;
+
+    // True from the start of a win sequence until the next level has been made.
+    bool isLevelPlaying = false;
+
+    static void DescribeFields(FieldList& f);
+    // Makes the type known to scene files as "LevelController", with its operations
+    // "OnPointerDown", "ResetLevel" and "SkipLevel".
+    static void Register();
+
+    void GenerateCurrentLevel();
+    void OnPointerDown(const PointerEventData& data);
+    void SkipLevel() override;
+    void ResetLevel() override;
+    void OnWin(const EventParam& param);
+
+    bool IsLevelPlaying() const override { return isLevelPlaying; }
+
+    // The level template index for a level counter: the counter wrapped at `publicLevel` (none
+    // when it is 0), never below 0.
+    static int TemplateIndex(int currentLevel, int publicLevel);
+
+    // The open panel, for the state line: "rateUs", "themeUnlock", "themes", "settings" or "".
+    std::string OpenPanel() const;
+    void ReportState(nlohmann::json& out) const override;
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    // The win completion and the hand-over to the next level, once the enlargement is over.
+    void OnWinShown();
+    void NextLevel();
+    void DropLevel();
+
+    // State of the win sequence under way.
+    Handle<GameObject> pictureCopy;
+    bool isUnlockNewTheme = false;
+    bool registered = false;
+};
+
+} // namespace crease
