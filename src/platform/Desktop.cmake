@@ -32,8 +32,25 @@ foreach(svg ${crease_icon_sources})
     COMMENT "Rasterising icon ${icon}")
   list(APPEND crease_icons ${png})
 endforeach()
+# Level pictures and theme art are drawn at their own size (the SVG's width and height) and land
+# beside their sources.
+file(GLOB crease_art_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/Pictures/*.svg
+  ${PROJECT_SOURCE_DIR}/assets/Themes/*/*.svg)
+foreach(svg ${crease_art_sources})
+  string(REGEX REPLACE "\\.svg$" ".png" png ${svg})
+  file(RELATIVE_PATH art ${PROJECT_SOURCE_DIR}/assets ${svg})
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CREASE_RSVG_CONVERT} --output ${png} ${svg}
+    DEPENDS ${svg}
+    COMMENT "Rasterising ${art}")
+  list(APPEND crease_icons ${png})
+endforeach()
 add_custom_target(crease_assets DEPENDS ${crease_font} ${crease_icons})
 add_dependencies(crease crease_assets)
+# The level tests load the shipped levels, whose pictures are made here.
+if(TARGET crease_level_tests)
+  add_dependencies(crease_level_tests crease_assets)
+endif()
 
 # The screenshot test: a virtual display of its own, the test scene's picture, its pixels checked;
 # and the renderer's own tests, which need a GL context too.
