@@ -1,3 +1,6 @@
+// Sections: ring building and crossing helpers, the checks a stretch must pass, Slice and
+// SingleSlice, SliceWithoutHoles (the outline walk and its fallback split), the hole cases, and the
+// inside cut of the non-regular types.
 #include "slicing/ComplexSlicer.h"
 
 #include "core/Log.h"
