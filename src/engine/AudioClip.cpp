@@ -13,6 +13,11 @@ void PutU32(std::vector<unsigned char>& out, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
+// Byte by byte: GCC 12 warns falsely (-Wstringop-overflow) on inserting a list after reserve.
+void PutTag(std::vector<unsigned char>& out, const char (&tag)[5])
+{
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(tag[i]));
+}
 void PutU16(std::vector<unsigned char>& out, std::uint16_t v)
 {
     out.push_back(static_cast<unsigned char>(v));
@@ -97,9 +102,10 @@ std::vector<unsigned char> AudioClip::EncodeWAV() const
     const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
     std::vector<unsigned char> out;
     out.reserve(44 + dataBytes);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    PutTag(out, "RIFF");
     PutU32(out, 36 + dataBytes);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutTag(out, "WAVE");
+    PutTag(out, "fmt ");
     PutU32(out, 16);
     PutU16(out, FORMAT_PCM);
     PutU16(out, static_cast<std::uint16_t>(channels));
@@ -107,7 +113,7 @@ std::vector<unsigned char> AudioClip::EncodeWAV() const
     PutU32(out, static_cast<std::uint32_t>(sampleRate * channels * 2));
     PutU16(out, static_cast<std::uint16_t>(channels * 2));
     PutU16(out, 16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    PutTag(out, "data");
     PutU32(out, dataBytes);
     for (std::int16_t s : samples) PutU16(out, static_cast<std::uint16_t>(s));
     return out;
