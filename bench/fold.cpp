@@ -58,8 +58,12 @@ struct Sheet {
     }
     void Build()
     {
-        if (level != nullptr)
+        // The old sheet's memory is freed at the end of a frame, and the new one's components
+        // start in their first frame: both happen here, not in the measured turn.
+        if (level != nullptr) {
             DestroyImmediate(level->gameObject());
+            frame.RunFrame(0.0f);
+        }
         GameObject* root = engine.CreateGameObject("Level");
         MeshFolder2D* folder = root->AddComponent<MeshFolder2D>();
         const float x = static_cast<float>(pieces / 2) + (cutting ? 0.5f : 0.0f);
@@ -80,6 +84,7 @@ struct Sheet {
         level->texturePieceCreator = picture;
         level->paperBackCreator = Layer<BasePieceCreator>(root, "Back", 0.001f);
         level->GenerateLevelInPlaying();
+        frame.RunFrame(0.0f);
     }
     // One frame long enough to end any turn: its completion runs inside it.
     void FinishTurn() { frame.RunFrame(1.0f); }
