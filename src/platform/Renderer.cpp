@@ -103,8 +103,7 @@ void Renderer::Render(Engine& engine, const glm::ivec2& size)
     DrawWorld(engine, size);
     stats.uiItems = ui.Render(engine, size, textures, streamBuffer, whiteTexture, stats.drawCalls);
     // Dropped textures and meshes give their GL memory back now and then, not every frame.
-    static unsigned frame = 0;
-    if (++frame % 120 == 0) {
+    if (++framesDrawn % 120 == 0) {
         textures.Sweep();
         meshes.Sweep();
     }

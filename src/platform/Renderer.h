@@ -60,6 +60,7 @@ private:
     GLuint streamBuffer = 0;
     GLuint whiteTexture = 0;
     Stats stats;
+    unsigned framesDrawn = 0;
 };
 
 } // namespace crease
