@@ -37,7 +37,7 @@ $(BUILD)/fuzz/CMakeCache.txt:
 fuzz: deps $(BUILD)/fuzz/CMakeCache.txt
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 	@for f in $(BUILD)/fuzz/fuzz/crease_fuzz_*; do echo "== $$f"; n=$$(basename $$f); mkdir -p $(BUILD)/fuzz/corpus/$$n; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=5 $(BUILD)/fuzz/corpus/$$n fuzz/corpus/$${n#crease_fuzz_} || exit 1; done
+	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=5 -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/corpus/$$n fuzz/corpus/$${n#crease_fuzz_} || exit 1; done
 
 clean:
 	rm -rf $(BUILD)
