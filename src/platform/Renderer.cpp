@@ -233,9 +233,20 @@ void Renderer::DrawWorld(Engine& engine, const glm::ivec2& size)
             glm::vec3 side = glm::cross(d, forward);
             if (glm::dot(side, side) < 1e-12f) continue;
             side = glm::normalize(side) * half;
-            const glm::vec3 corners[4] = {a - side, b - side, b + side, a + side};
-            const glm::vec2 uv[4] = {{0, -1}, {1, -1}, {1, 1}, {0, 1}};
-            PushQuad(lineVertices, corners, uv, color);
+            // Round ends inside the dash's own length: a cap of half the width at each end (uv.x
+            // runs -1..0 and 0..1 over them), the straight middle between (uv.x 0).
+            const float length = glm::length(along);
+            const glm::vec3 cap = d * std::min(half, length * 0.5f);
+            const glm::vec3 a1 = a + cap, b1 = b - cap;
+            const glm::vec3 startCap[4] = {a - side, a1 - side, a1 + side, a + side};
+            const glm::vec3 middle[4] = {a1 - side, b1 - side, b1 + side, a1 + side};
+            const glm::vec3 endCap[4] = {b1 - side, b - side, b + side, b1 + side};
+            const glm::vec2 startUV[4] = {{-1, -1}, {0, -1}, {0, 1}, {-1, 1}};
+            const glm::vec2 middleUV[4] = {{0, -1}, {0, -1}, {0, 1}, {0, 1}};
+            const glm::vec2 endUV[4] = {{0, -1}, {1, -1}, {1, 1}, {0, 1}};
+            PushQuad(lineVertices, startCap, startUV, color);
+            PushQuad(lineVertices, middle, middleUV, color);
+            PushQuad(lineVertices, endCap, endUV, color);
             ++stats.lineSegments;
         }
     }

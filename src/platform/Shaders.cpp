@@ -113,13 +113,13 @@ void main() {
 
 const char* const STRIP_FRAGMENT = R"(
 precision mediump float;
-uniform float uShape; // 0 line strip (soft across uv.y), 1 round dot, 2 flat square
+uniform float uShape; // 0 line strip (soft edges, round ends), 1 round dot, 2 flat square
 varying vec2 vUV;
 varying vec4 vColor;
 void main() {
     float a = 1.0;
     if (uShape < 0.5) {
-        a = clamp((1.0 - abs(vUV.y)) * 3.0, 0.0, 1.0);
+        a = clamp((1.0 - length(vUV)) * 3.0, 0.0, 1.0);
     } else if (uShape < 1.5) {
         float d = length(vUV);
         a = clamp((1.0 - d) * 4.0, 0.0, 1.0);

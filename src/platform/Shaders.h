@@ -29,8 +29,8 @@ namespace shaders {
 // Paper and pictures: "_MainTex" times "_Color" when "_UsingTexture" is 1, else "_Color".
 extern const char* const PAPER_VERTEX;
 extern const char* const PAPER_FRAGMENT;
-// Lines and particles: per-vertex colour, uv.y across the strip for a soft edge, uv.x unused;
-// particles pass uv as (-1..1, -1..1) and come out as soft round dots.
+// Lines and particles: per-vertex colour; a line's uv.y runs across the strip and uv.x over its
+// round end caps (0 along the straight middle), so the edges and ends come out soft.
 extern const char* const STRIP_VERTEX;
 extern const char* const STRIP_FRAGMENT;
 // The user interface in screen pixels.
