@@ -58,11 +58,15 @@ if(CREASE_TESTS)
   set(xvfb ${PROJECT_SOURCE_DIR}/tests/platform/screenshot_xvfb.sh)
   add_executable(crease_screenshot_check ${PROJECT_SOURCE_DIR}/tests/platform/screenshot_check.cpp)
   target_link_libraries(crease_screenshot_check PRIVATE crease_stb)
-  add_test(NAME screenshot
-    COMMAND ${xvfb} ${PROJECT_SOURCE_DIR}/tests/platform/screenshot.sh $<TARGET_FILE:crease>
-      $<TARGET_FILE:crease_screenshot_check> ${PROJECT_SOURCE_DIR}/tests/platform/screenshot/scene.script
-      ${CMAKE_CURRENT_BINARY_DIR}/screenshot.png)
-  set_tests_properties(screenshot PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  # The portrait reference shape, a wider screen and a taller one: the canvas fit and the camera's
+  # aspect must hold at each.
+  foreach(size 540x960 900x960 540x1200)
+    add_test(NAME screenshot_${size}
+      COMMAND ${xvfb} ${PROJECT_SOURCE_DIR}/tests/platform/screenshot.sh $<TARGET_FILE:crease>
+        $<TARGET_FILE:crease_screenshot_check> ${PROJECT_SOURCE_DIR}/tests/platform/screenshot/scene.script
+        ${CMAKE_CURRENT_BINARY_DIR}/screenshot-${size}.png ${size})
+    set_tests_properties(screenshot_${size} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  endforeach()
 
   set(desktop_sources ${platform_sources})
   list(FILTER desktop_sources EXCLUDE REGEX "/main\\.cpp$")

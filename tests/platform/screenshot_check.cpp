@@ -1,6 +1,8 @@
-// Reads the picture of assets/scenes/ScreenshotTest.json taken at 540 x 960 and checks what a
-// player would see: the sheet there and white, the fold line's dashes where the line runs, the
-// layer order by depth, the texts and the icon drawn. Prints every failed check; exit 1 if any.
+// Reads a picture of assets/scenes/ScreenshotTest.json, of any size, and checks what a player
+// would see: the sheet there and white, the fold line's dashes where the line runs, the layer
+// order by depth, the texts and the icon drawn where the canvas fit puts them. Prints every
+// failed check; exit 1 if any.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -27,9 +29,33 @@ struct Picture {
     }
 };
 
-// The scene's camera: 10 units before the paper, 60 degrees of vertical view, on 960 rows.
-constexpr int W = 540, H = 960;
-const double PIXELS_PER_UNIT = (H / 2.0) / (10.0 * std::tan(30.0 * M_PI / 180.0));
+// The picture's size, and the scene's camera: 10 units before the paper, 60 degrees of vertical
+// view over the picture's height.
+int W = 0, H = 0;
+double PIXELS_PER_UNIT = 0.0;
+// Pixels per canvas unit: the whole 1080 x 1920 reference stays visible.
+double UI = 0.0;
+
+// A box given in canvas units from the top-left corner of the picture, in pixels.
+struct Box {
+    int x0, y0, x1, y1;
+};
+Box FromTopLeft(double x, double y, double w, double h)
+{
+    return {static_cast<int>(std::lround(x * UI)), static_cast<int>(std::lround(y * UI)),
+            static_cast<int>(std::lround((x + w) * UI)), static_cast<int>(std::lround((y + h) * UI))};
+}
+// The same for a box centred horizontally, `top` units below the top edge.
+Box CentredFromTop(double top, double w, double h)
+{
+    const double left = W / UI / 2.0 - w / 2.0;
+    return FromTopLeft(left, top, w, h);
+}
+// And one centred horizontally whose centre is `bottom` units above the bottom edge.
+Box CentredFromBottom(double bottom, double w, double h)
+{
+    return CentredFromTop(H / UI - bottom - h / 2.0, w, h);
+}
 
 int failures = 0;
 
@@ -68,8 +94,9 @@ void ExpectWorld(const Picture& p, double x, double y, const Rgb& want, int tole
 
 // Share of the pixels of a box (top-left x0, y0 to x1, y1, exclusive) that pass `test`.
 template <typename Test>
-double Share(const Picture& p, int x0, int y0, int x1, int y1, Test test)
+double Share(const Picture& p, const Box& b, Test test)
 {
+    const int x0 = b.x0, y0 = b.y0, x1 = b.x1, y1 = b.y1;
     int hits = 0, all = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x, ++all)
@@ -104,10 +131,10 @@ int main(int argc, char** argv)
     }
     p.px.assign(data, data + static_cast<std::size_t>(p.w) * p.h * 4);
     stbi_image_free(data);
-    if (p.w != W || p.h != H) {
-        std::printf("FAIL: the picture is %d x %d, expected %d x %d\n", p.w, p.h, W, H);
-        return 1;
-    }
+    W = p.w;
+    H = p.h;
+    PIXELS_PER_UNIT = (H / 2.0) / (10.0 * std::tan(30.0 * M_PI / 180.0));
+    UI = std::min(W / 1080.0, H / 1920.0);
 
     const Rgb background{245, 240, 227};
     const Rgb white{255, 255, 255};
@@ -119,7 +146,7 @@ int main(int argc, char** argv)
         ExpectWorld(p, x, y, white, 4, "the sheet");
     for (auto [x, y] : {std::pair{2.15, 1.0}, {-2.15, -1.0}, {0.0, 2.15}, {0.0, -2.15}})
         ExpectWorld(p, x, y, background, 4, "the table beside the sheet");
-    Check(Near(p.At(10, 480), background, 4), "the background at the left edge: " + Describe(p.At(10, 480)));
+    Check(Near(p.At(2, H / 2), background, 4), "the background at the left edge: " + Describe(p.At(2, H / 2)));
 
     // The fold line along y = 0, dashes of 0.4 and gaps of 0.2 from x = -2, and nothing above it.
     for (int i = 0; i < 7; ++i) ExpectWorld(p, -1.8 + 0.6 * i, 0.0, line, 30, "a dash of the fold line");
@@ -131,23 +158,29 @@ int main(int argc, char** argv)
     ExpectWorld(p, -1.0, 1.0, flap, 6, "the flap in front of the sheet");
     ExpectWorld(p, 1.0, 1.0, white, 4, "the sheet over the layer behind it");
 
-    // The title "CREASE" in its box (900 x 160 units from 120 below the top, at 0.5 px a unit),
-    // and nothing dark in the strip under it.
-    const double title = Share(p, 45, 60, 495, 140, Dark);
+    // The title "CREASE" in its box (900 x 160 units, 120 below the top, centred), and nothing
+    // dark in the strip under it.
+    const Box titleBox = CentredFromTop(120, 900, 160);
+    const double title = Share(p, titleBox, Dark);
     Check(title > 0.05 && title < 0.5, "the title's box has " + std::to_string(title * 100) + "% dark pixels");
-    Check(Share(p, 45, 145, 495, 200, Dark) == 0.0, "dark pixels under the title's box");
+    Check(Share(p, CentredFromTop(290, 900, 110), Dark) == 0.0, "dark pixels under the title's box");
     // Centred: about as much ink in its left half as in its right.
-    const double left = Share(p, 45, 60, 270, 140, Dark), right = Share(p, 270, 60, 495, 140, Dark);
+    const int middle = (titleBox.x0 + titleBox.x1) / 2;
+    const double left = Share(p, {titleBox.x0, titleBox.y0, middle, titleBox.y1}, Dark);
+    const double right = Share(p, {middle, titleBox.y0, titleBox.x1, titleBox.y1}, Dark);
     Check(std::abs(left - right) < 0.3 * (left + right), "the title is not centred (left " + std::to_string(left) +
                                                               ", right " + std::to_string(right) + ")");
 
-    // The button "PLAY": green, with white letters in the middle of it.
-    const double label = Share(p, 140, 825, 400, 895, White);
+    // The button "PLAY" (520 x 140 units, its centre 200 above the bottom): green, with white
+    // letters in the middle of it.
+    const Box play = CentredFromBottom(200, 520, 140);
+    const double label = Share(p, play, White);
     Check(label > 0.01 && label < 0.4, "the button's label covers " + std::to_string(label * 100) + "% of it");
-    Check(Near(p.At(150, 830), Rgb{107, 189, 143}, 6), "the button's colour: " + Describe(p.At(150, 830)));
+    const Rgb corner = p.At(play.x0 + 4, play.y0 + 4);
+    Check(Near(corner, Rgb{107, 189, 143}, 6), "the button's colour: " + Describe(corner));
 
     // The restart icon in the top-left corner (140 units square, 20 from the edges).
-    const double icon = Share(p, 10, 10, 80, 80, Dark);
+    const double icon = Share(p, FromTopLeft(20, 20, 140, 140), Dark);
     Check(icon > 0.05 && icon < 0.6, "the restart icon covers " + std::to_string(icon * 100) + "% of its box");
 
     if (failures == 0) std::printf("screenshot: every check passed\n");
