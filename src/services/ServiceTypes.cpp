@@ -3,6 +3,7 @@
 #include "engine/TypeRegistry.h"
 #include "services/AdsManager.h"
 #include "services/AppOpenAdLauncher.h"
+#include "services/LocalAdPresenter.h"
 #include "services/ServicePump.h"
 #include "services/TelemetryManager.h"
 #include "services/UserData.h"
@@ -25,6 +26,7 @@ void RegisterServiceTypes()
     TypeRegistry::RegisterComponent<AppOpenAdLauncher>("AppOpenAdLauncher");
     TypeRegistry::RegisterComponent<UserData>("UserData");
     TypeRegistry::RegisterComponent<ServicePump>("ServicePump");
+    TypeRegistry::RegisterComponent<LocalAdPresenter>("LocalAdPresenter");
 }
 
 } // namespace crease
