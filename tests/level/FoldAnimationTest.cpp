@@ -1,6 +1,7 @@
 #include "LevelFixture.h"
 
 #include "engine/MemoryKeyValueStore.h"
+#include "paper/PlayState.h"
 #include "infra/EventDispatcher.h"
 #include "progress/PlayerPrefsManager.h"
 
@@ -284,6 +285,25 @@ TEST_F(FoldAnimation, AFoldThatMovesNeitherPaperLayerGivesThePicturePiecesBackUn
     // The line can be folded normally later, and the others meanwhile.
     FoldAndFinish(0);
     EXPECT_EQ(level->foldedlines, std::vector<int>{0});
+}
+
+TEST_F(FoldAnimation, OutsideOfPlayAnUnfoldEndsAtOnceAndIsRecordedInThePieces)
+{
+    ASSERT_NE(Load("TwoLines"), nullptr);
+    FoldAndFinish(0);
+    SetGameInPlay(false);
+    level->DoActionForLineIndex(0);
+    SetGameInPlay(true);
+    EXPECT_FALSE(level->isPlaying);
+    EXPECT_TRUE(level->foldedlines.empty());
+    EXPECT_EQ(Child("unfoldObject1"), nullptr);
+    for (BasePieceCreator* layer : Layers()) {
+        SCOPED_TRACE(layer->name());
+        EXPECT_EQ(Corners(Piece(layer, 0)), Rect(0, 0, 1, 2));
+        EXPECT_EQ(Piece(layer, 0)->unfoldLines, std::vector<int>{0});
+        EXPECT_TRUE(Piece(layer, 1)->unfoldLines.empty());
+    }
+    ExpectSheetArea(8.0);
 }
 
 TEST_F(FoldAnimation, ASlicingLevelCutsTheSheetAlongTheLineAndFoldsHalfOfIt)
