@@ -1,0 +1,53 @@
+# Plays the game headless from a fresh data folder, from the launch scene, with one or more
+# scripts run one after the other on the same data folder (a second run is the game started
+# again), and checks the last run's output and the analytics lines against a checks file.
+# Variables: CREASE, SCRIPTS (a list), CHECKS, DATA_DIR.
+#
+# The checks file has one check a line ("#" lines and blank lines skipped):
+#   out TEXT      TEXT appears in the last run's stdout, after the previous "out" match
+#   events TEXT   TEXT appears in events.jsonl, after the previous "events" match
+#   no-out TEXT   TEXT appears nowhere in the last run's stdout
+# TEXT is matched literally. Every run must exit with 0 and write no error lines.
+file(REMOVE_RECURSE "${DATA_DIR}")
+foreach(script IN LISTS SCRIPTS)
+  execute_process(COMMAND "${CREASE}" --headless --data-dir "${DATA_DIR}" --script "${script}"
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${script}: exit code ${rc}\nstdout:\n${out}\nstderr:\n${err}")
+  endif()
+  if(out MATCHES "(^|\n)error: ")
+    message(FATAL_ERROR "${script}: the run wrote errors\nstdout:\n${out}")
+  endif()
+endforeach()
+set(events "")
+if(EXISTS "${DATA_DIR}/events.jsonl")
+  file(READ "${DATA_DIR}/events.jsonl" events)
+endif()
+
+file(STRINGS "${CHECKS}" checks)
+set(out_rest "${out}")
+set(events_rest "${events}")
+foreach(line IN LISTS checks)
+  if(line MATCHES "^#" OR line STREQUAL "")
+    continue()
+  endif()
+  if(NOT line MATCHES "^(out|events|no-out) (.*)$")
+    message(FATAL_ERROR "${CHECKS}: not a check: ${line}")
+  endif()
+  set(kind "${CMAKE_MATCH_1}")
+  set(text "${CMAKE_MATCH_2}")
+  if(kind STREQUAL "no-out")
+    string(FIND "${out}" "${text}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "the output has what it must not: ${text}\nstdout:\n${out}")
+    endif()
+    continue()
+  endif()
+  string(FIND "${${kind}_rest}" "${text}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "missing from ${kind} (in this order): ${text}\nstdout:\n${out}\nevents.jsonl:\n${events}")
+  endif()
+  string(LENGTH "${text}" length)
+  math(EXPR at "${at} + ${length}")
+  string(SUBSTRING "${${kind}_rest}" ${at} -1 ${kind}_rest)
+endforeach()
