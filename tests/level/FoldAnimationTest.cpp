@@ -1,6 +1,10 @@
 #include "LevelFixture.h"
 
+#include "engine/AudioBackend.h"
+#include "engine/AudioClip.h"
+#include "engine/AudioSource.h"
 #include "engine/MemoryKeyValueStore.h"
+#include "infra/SoundManager.h"
 #include "paper/PlayState.h"
 #include "infra/EventDispatcher.h"
 #include "progress/PlayerPrefsManager.h"
@@ -285,6 +289,32 @@ TEST_F(FoldAnimation, AFoldThatMovesNeitherPaperLayerGivesThePicturePiecesBackUn
     // The line can be folded normally later, and the others meanwhile.
     FoldAndFinish(0);
     EXPECT_EQ(level->foldedlines, std::vector<int>{0});
+}
+
+TEST_F(FoldAnimation, AFoldAndItsUnfoldPlayTheirConfiguredClipsOnTheScenesSoundPlayer)
+{
+    auto store = KeyValueStore::SetCurrent(std::make_shared<MemoryKeyValueStore>());
+    auto backend = AudioBackend::SetCurrent(std::make_shared<SilentAudioBackend>());
+    RegisterAudioTypes();
+    GameObject* root = engine.CreateGameObject("SoundManager");
+    root->SetActive(false);
+    AudioSource* effects = engine.CreateGameObject("Sound", root->transform())->AddComponent<AudioSource>();
+    SoundManager* player = root->AddComponent<SoundManager>();
+    player->musicSource = engine.CreateGameObject("Music", root->transform())->AddComponent<AudioSource>();
+    player->soundSource = effects;
+    root->SetActive(true);
+
+    ASSERT_NE(Load("TwoLines"), nullptr);
+    level->DoActionForLineIndex(0);
+    EXPECT_EQ(effects->clip, engine.resources().Load<AudioClip>("Sounds/Fold"));
+    Wait(BaseLevel::FOLD_SECONDS);
+    level->DoActionForLineIndex(0);
+    EXPECT_EQ(effects->clip, engine.resources().Load<AudioClip>("Sounds/UnFold"));
+    EXPECT_NE(effects->clip, nullptr);
+
+    DestroyImmediate(root);
+    AudioBackend::SetCurrent(backend);
+    KeyValueStore::SetCurrent(store);
 }
 
 TEST_F(FoldAnimation, OutsideOfPlayAnUnfoldEndsAtOnceAndIsRecordedInThePieces)
