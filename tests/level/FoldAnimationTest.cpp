@@ -127,7 +127,11 @@ TEST_F(FoldAnimation, PivotsGoInFrontOfTheNearestPieceAndAnUnfoldRebuildsItsFold
     const glm::vec3 lineUp = outer->transform()->TransformDirection({0, 1, 0});
     EXPECT_NEAR(glm::dot(up, lineUp), -1.0f, 1e-5f);
     EXPECT_EQ(level->foldedLinesZValueDict.count(1), 0u);
-    Wait(BaseLevel::UNFOLD_SECONDS);
+    // Taps while the unfold turns are refused too: line 0 stays folded.
+    Frames(3);
+    level->DoActionForLineIndex(0);
+    level->DoActionForLineIndex(1);
+    Frames(6);
     EXPECT_FALSE(level->isPlaying);
     EXPECT_EQ(level->foldedlines, std::vector<int>{0});
     EXPECT_EQ(Child("unfoldObject1"), nullptr);
