@@ -101,6 +101,7 @@ struct PromptCase {
     int winsBefore;
     bool rateUs;
     bool unlock;
+    friend void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class WinPromptTest : public WinSequenceTest, public ::testing::WithParamInterface<PromptCase> {};
