@@ -96,6 +96,20 @@ TEST_F(WinSequenceTest, RecordsTheWinAtOnceCelebratesAndMovesOnAfterTheEnlargeme
     EXPECT_EQ(engine.FindObjectsOfType<BaseLevel>().size(), 1u);
 }
 
+// Nothing to enlarge must not leave the game stuck on the won level.
+TEST_F(WinSequenceTest, ALevelWithoutAFlatPictureStillMovesOnAfterTwoSeconds)
+{
+    StartController();
+    Level()->_meshFolder->mainImageMesh = nullptr;
+    WinLevel();
+    EXPECT_EQ(PictureCopy(), nullptr);
+    Wait(1.9);
+    EXPECT_EQ(LevelName(), "Level1");
+    Wait(0.2);
+    EXPECT_FALSE(controller->isLevelPlaying);
+    EXPECT_EQ(LevelName(), "Level2");
+}
+
 struct PromptCase {
     const char* name;
     int winsBefore;
