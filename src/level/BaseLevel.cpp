@@ -5,7 +5,6 @@
 #include "geometry/Math2D.h"
 #include "infra/EventDispatcher.h"
 #include "level/LevelSound.h"
-#include "level/LevelTypes.h"
 #include "level/LineRenderComponent.h"
 #include "paper/PaperExtension.h"
 #include "paper/PlayState.h"
@@ -31,9 +30,6 @@ double Rounded(double v)
     return r == 0.0 ? 0.0 : r;
 }
 
-// Every program that holds a level knows the level's types before its first scene is read, the
-// headless runner included.
-const bool registeredAtStart = (RegisterLevelTypes(), true);
 } // namespace
 
 const std::vector<FoldLines2D>& BaseLevel::FoldLines() const

@@ -7,9 +7,7 @@
 #include "level/LineRenderComponent.h"
 #include "paper/PaperTypes.h"
 
-#define Ref Handle
 #include "engine/RenderTypes.h"
-#undef Ref
 
 namespace crease {
 

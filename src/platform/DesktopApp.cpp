@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/Log.h"
+#include "level/GameTypes.h"
 #include "engine/AudioSource.h"
 #include "engine/Engine.h"
 #include "engine/FrameSystems.h"
@@ -53,17 +54,7 @@ double Milliseconds(Clock::duration d)
 // The scene files' component types.
 void RegisterSceneTypes()
 {
-    RegisterRenderTypes();
-    RegisterUITypes();
-    RegisterAudioTypes();
-    RegisterServiceTypes();
-    SecureKeysManager::Register();
-    SplashSceneController::Register();
-    SoundManager::Register();
-    PlaySound::Register();
-    VibrationManager::Register();
-    AutoScaler::Register();
-    ObjectPool::Register();
+    RegisterGameTypes();
 }
 
 std::string FontFile(const std::filesystem::path& assets)

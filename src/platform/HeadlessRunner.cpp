@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Log.h"
+#include "level/GameTypes.h"
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
@@ -138,17 +139,7 @@ private:
 
 void RegisterHeadlessTypes()
 {
-    RegisterRenderTypes();
-    RegisterUITypes();
-    RegisterAudioTypes();
-    RegisterServiceTypes();
-    SecureKeysManager::Register();
-    SplashSceneController::Register();
-    SoundManager::Register();
-    PlaySound::Register();
-    VibrationManager::Register();
-    AutoScaler::Register();
-    ObjectPool::Register();
+    RegisterGameTypes();
     TypeRegistry::RegisterComponent<HeadlessDemo>("HeadlessDemo");
 }
 
