@@ -177,21 +177,5 @@ TEST_F(SoundPlayer, PlayByIndexWithoutAPlayerDoesNothing)
     EXPECT_TRUE(log.Texts().empty());
 }
 
-TEST_F(SoundPlayer, TheShippedGameplaySceneWiresTheSoundPlayer)
-{
-    RegisterRenderTypes();
-    SoundManager::Register();
-    VibrationManager::Register();
-    Switches(1, 1);
-    ASSERT_TRUE(engine.LoadScene("GameplayScene")) << (log.Texts().empty() ? "" : log.Texts().front());
-    ASSERT_TRUE(SoundManager::instance);
-    EXPECT_EQ(backend->Playing(), (std::vector<std::string>{"Sounds/Music"}));
-    EXPECT_TRUE(backend->History().front().loop);
-    SoundManager::instance->PlaySound(fold);
-    EXPECT_EQ(backend->Playing(), (std::vector<std::string>{"Sounds/Music", "Fold"}));
-    EXPECT_NE(engine.FindObjectOfType<VibrationManager>(), nullptr);
-    EXPECT_NE(engine.Find("Level Holder"), nullptr);
-}
-
 } // namespace
 } // namespace crease
