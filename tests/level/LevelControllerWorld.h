@@ -117,6 +117,9 @@ protected:
         EventDispatcher::Instance().ClearAllListener();
         DataManager::cachedInstance = nullptr;
         AnalyticsSdk::SetCurrent(nullptr);
+        TelemetryManager::started = false;
+        TelemetryManager::logQueue().clear();
+        AdsManager::lastTimeShowInterstitial = 15.0f;
         PlayerPrefsManager::ResetThemeCache();
         KeyValueStore::SetCurrent(previousStore);
         std::filesystem::remove_all(root);
