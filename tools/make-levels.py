@@ -233,10 +233,13 @@ def template(level):
     image_obj, image_mesh, image_renderer = ids.take(), ids.take(), ids.take()
     image = {
         "id": image_obj, "name": "MainImage", "active": False,
+        # The quad is the unit square about its object, placed and sized by the transform: the
+        # win's copy glides its origin to the centre, and the picture's outline is that square.
+        "transform": {"position": [r((x0 + x1) / 2), r((y0 + y1) / 2), 0], "scale": [r(x1 - x0), r(y1 - y0), 1]},
         "components": [
             {"type": "MeshFilter", "id": image_mesh, "mesh": {
                 "type": "Mesh", "name": "MainImage",
-                "vertices": [[r(x0), r(y0), 0], [r(x0), r(y1), 0], [r(x1), r(y1), 0], [r(x1), r(y0), 0]],
+                "vertices": [[-0.5, -0.5, 0], [-0.5, 0.5, 0], [0.5, 0.5, 0], [0.5, -0.5, 0]],
                 "uv": [[0, 0], [0, 1], [1, 1], [1, 0]], "triangles": [0, 1, 2, 0, 2, 3]}},
             {"type": "MeshRenderer", "id": image_renderer, "castShadows": False},
         ]}
