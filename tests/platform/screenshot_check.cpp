@@ -1,7 +1,8 @@
 // Reads a picture of assets/scenes/ScreenshotTest.json, of any size, and checks what a player
 // would see: the sheet there and white, the fold line's dashes where the line runs, the layer
-// order by depth, the texts and the icon drawn where the canvas fit puts them. Prints every
-// failed check; exit 1 if any.
+// order by depth, the texts and the icon drawn where the canvas fit puts them. With --game SHOT
+// it checks a picture of the game itself instead (the shots of gameplay-screenshot.sh). Prints
+// every failed check; exit 1 if any.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -116,26 +117,8 @@ bool White(const Rgb& c)
 
 } // namespace
 
-int main(int argc, char** argv)
+void CheckTestScene(const Picture& p)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: crease_screenshot_check PICTURE.png\n");
-        return 2;
-    }
-    Picture p;
-    int channels = 0;
-    unsigned char* data = stbi_load(argv[1], &p.w, &p.h, &channels, 4);
-    if (data == nullptr) {
-        std::printf("FAIL: %s cannot be read as a PNG\n", argv[1]);
-        return 1;
-    }
-    p.px.assign(data, data + static_cast<std::size_t>(p.w) * p.h * 4);
-    stbi_image_free(data);
-    W = p.w;
-    H = p.h;
-    PIXELS_PER_UNIT = (H / 2.0) / (10.0 * std::tan(30.0 * M_PI / 180.0));
-    UI = std::min(W / 1080.0, H / 1920.0);
-
     const Rgb background{245, 240, 227};
     const Rgb white{255, 255, 255};
     const Rgb line{51, 77, 128};
@@ -183,6 +166,37 @@ int main(int argc, char** argv)
     const double icon = Share(p, FromTopLeft(20, 20, 140, 140), Dark);
     Check(icon > 0.05 && icon < 0.6, "the restart icon covers " + std::to_string(icon * 100) + "% of its box");
 
+}
+
+// The game's own shots share the helpers above.
+#include "gameplay-screenshot-checks.inc"
+
+int main(int argc, char** argv)
+{
+    const bool game = argc == 4 && std::string(argv[1]) == "--game";
+    if (argc != 2 && !game) {
+        std::fprintf(stderr, "usage: crease_screenshot_check [--game SHOT] PICTURE.png\n");
+        return 2;
+    }
+    const char* file = argv[argc - 1];
+    Picture p;
+    int channels = 0;
+    unsigned char* data = stbi_load(file, &p.w, &p.h, &channels, 4);
+    if (data == nullptr) {
+        std::printf("FAIL: %s cannot be read as a PNG\n", file);
+        return 1;
+    }
+    p.px.assign(data, data + static_cast<std::size_t>(p.w) * p.h * 4);
+    stbi_image_free(data);
+    W = p.w;
+    H = p.h;
+    PIXELS_PER_UNIT = (H / 2.0) / (10.0 * std::tan(30.0 * M_PI / 180.0));
+    UI = std::min(W / 1080.0, H / 1920.0);
+
+    if (!game)
+        CheckTestScene(p);
+    else if (!CheckGameShot(p, argv[2]))
+        return 2;
     if (failures == 0) std::printf("screenshot: every check passed\n");
     return failures == 0 ? 0 : 1;
 }
