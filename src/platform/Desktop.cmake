@@ -68,6 +68,24 @@ if(CREASE_TESTS)
     set_tests_properties(screenshot_${size} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
   endforeach()
 
+  # The game itself from the launch scene, each shot after its script pieces
+  # (tests/platform/gameplay-screenshot/), its pixels checked: the launch bar, level 1 before,
+  # during and after its fold, the win, the unlock panel on the fifth win, the theme picker, the
+  # settings, and the rate-us panel on the ninth win.
+  foreach(shot splash:splash level:start fold-middle:start,fold,middle fold-done:start,fold,folded
+      win:start,fold,celebration theme-unlock:start,wins-1-to-4,win-5 themes:start,themes
+      settings:start,settings rate-us:start,wins-1-to-4,win-5,close-unlock,wins-1-to-4)
+    string(REPLACE ":" ";" parts ${shot})
+    list(GET parts 0 name)
+    list(GET parts 1 pieces)
+    string(REPLACE "," ";" pieces ${pieces})
+    add_test(NAME screenshot_gameplay_${name}
+      COMMAND ${xvfb} ${PROJECT_SOURCE_DIR}/tests/platform/gameplay-screenshot.sh $<TARGET_FILE:crease>
+        $<TARGET_FILE:crease_screenshot_check> ${name} ${CMAKE_CURRENT_BINARY_DIR}/gameplay-${name}.png
+        ${CMAKE_CURRENT_BINARY_DIR}/gameplay-screenshot-data-${name} ${pieces})
+    set_tests_properties(screenshot_gameplay_${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  endforeach()
+
   set(desktop_sources ${platform_sources})
   list(FILTER desktop_sources EXCLUDE REGEX "/main\\.cpp$")
   add_executable(crease_screenshot_tests ${desktop_sources} ${PROJECT_SOURCE_DIR}/tests/platform/screenshot_renderer_tests.cpp)
