@@ -4,6 +4,7 @@
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
 #include "engine/EventSystem.h"
+#include "engine/GridLayoutGroup.h"
 #include "engine/Image.h"
 #include "engine/PlayArea.h"
 #include "engine/PressRegistry.h"
@@ -24,6 +25,7 @@ void RegisterUITypes()
     TypeRegistry::RegisterComponent<Button>("Button");
     TypeRegistry::RegisterComponent<Slider>("Slider");
     TypeRegistry::RegisterComponent<CanvasGroup>("CanvasGroup");
+    TypeRegistry::RegisterComponent<GridLayoutGroup>("GridLayoutGroup");
     TypeRegistry::RegisterComponent<PlayArea>("PlayArea");
     TypeRegistry::RegisterComponent<EventSystem>("EventSystem");
 
