@@ -40,6 +40,8 @@ bool PointInPoly(const Vector2D& point, const Polygon2D& poly);
 bool PointInPoly(const Vector2D& point, const PointList& ring);
 // Crossings in ring order, starting with the closing edge (last point to first).
 PointList GetListLineIntersectPoly(const Pair2D& line, const Polygon2D& poly);
+// The same crossings appended to out, for callers that keep a list between calls.
+void AppendLineIntersectPoly(const Pair2D& line, const Polygon2D& poly, PointList& out);
 bool LineIntersectPoly(const Pair2D& line, const Polygon2D& poly);
 bool PolyIntersectPoly(const Polygon2D& polyA, const Polygon2D& polyB);
 // True when polyB lies inside polyA without touching its boundary.

@@ -62,13 +62,20 @@ bool ForEachClosedEdge(const PointList& ring, Visit&& visit)
 PointList Math2D::GetListLineIntersectPoly(const Pair2D& line, const Polygon2D& poly)
 {
     PointList result;
-    Vector2D q;
-    ForEachClosedEdge(poly.pointsList, [&](const Vector2D& a, const Vector2D& b) {
-        if (IntersectSegments(*line.A, *line.B, a, b, q))
-            result.push_back(Vector2D::New(q));
-        return false;
-    });
+    AppendLineIntersectPoly(line, poly, result);
     return result;
+}
+
+void Math2D::AppendLineIntersectPoly(const Pair2D& line, const Polygon2D& poly, PointList& out)
+{
+    const PointList& ring = poly.pointsList;
+    const std::size_t n = ring.size();
+    const Vector2D& a = *line.A;
+    const Vector2D& b = *line.B;
+    Vector2D q;
+    for (std::size_t i = 0; i < n; ++i)
+        if (IntersectSegments(a, b, *ring[i == 0 ? n - 1 : i - 1], *ring[i], q))
+            out.push_back(Vector2D::New(q));
 }
 
 bool Math2D::LineIntersectPoly(const Pair2D& line, const Polygon2D& poly)
@@ -113,11 +120,10 @@ bool Polygon2D::PointInPoly(const Vector2D& point) const
 
 PointList Polygon2D::GetListLineIntersectPoly(const Pair2D& line) const
 {
-    PointList result = Math2D::GetListLineIntersectPoly(line, *this);
-    for (const Ref<Polygon2D>& hole : holesList) {
-        PointList inHole = Math2D::GetListLineIntersectPoly(line, *hole);
-        result.insert(result.end(), inHole.begin(), inHole.end());
-    }
+    PointList result;
+    Math2D::AppendLineIntersectPoly(line, *this, result);
+    for (const Ref<Polygon2D>& hole : holesList)
+        Math2D::AppendLineIntersectPoly(line, *hole, result);
     return result;
 }
 

@@ -45,7 +45,10 @@ public:
         };
         if (outside(sx * dy - sy * dx) || outside(rx * dy - ry * dx)) [[likely]]
             return nullptr;
-        return Math2D::GetPointLineIntersectLine(Pair2D(a, b), line, false);
+        Vector2D q;
+        if (!Math2D::IntersectSegments(*a, *b, *line.A, *line.B, q))
+            return nullptr;
+        return Vector2D::New(q);
     }
 
 private:
@@ -100,6 +103,59 @@ bool MayMeet(const Polygon2D& polygon, const Pair2D& chord)
            b.yMax() + margin >= a.yMin();
 }
 
+// A crossing of a walk: the edge it lies on (edge i runs from point i - 1 to point i, edge 0 being
+// the closing one) and the new point.
+struct EdgeCrossing {
+    std::size_t edge;
+    Ref<Vector2D> point;
+};
+
+// Lists kept between calls, so that a cut allocates only what it returns. Every list that holds
+// handles is emptied before the call that filled it returns.
+struct Scratch {
+    PointList crossings;               // the line's crossings with the polygon, sorted
+    PolygonList before;                // the pieces a chord is tried on
+    PolygonList made;                  // what one cut of a piece made
+    PolygonList removed;               // the pieces a chord cut, until nothing else holds them
+    std::vector<EdgeCrossing> walk;    // the crossings of one ring walk
+    std::vector<glm::vec2> seen;       // the crossings already counted in a walk
+    PolygonList spares;                // emptied polygons that no one else holds, for new pieces
+};
+
+Scratch& TheScratch()
+{
+    thread_local Scratch scratch;
+    return scratch;
+}
+
+// A new empty polygon: one the slicer made and dropped again before returning it to anyone (an
+// opened ring that the next chord cut, the parts of a refused cut) is taken back and reused, its
+// list keeping the room it had.
+Ref<Polygon2D> NewPolygon()
+{
+    PolygonList& spares = TheScratch().spares;
+    if (spares.empty())
+        return Polygon2D::New();
+    Ref<Polygon2D> polygon = std::move(spares.back());
+    spares.pop_back();
+    return polygon;
+}
+
+// Takes back a polygon that the slicer made and that nothing else holds any more.
+void Recycle(Ref<Polygon2D>&& polygon)
+{
+    constexpr std::size_t keep = 8;
+    constexpr std::size_t largest = 1024;
+    PolygonList& spares = TheScratch().spares;
+    if (polygon->RefCount() != 1 || spares.size() >= keep || polygon->pointsList.capacity() > largest) {
+        polygon = nullptr;
+        return;
+    }
+    polygon->pointsList.clear();
+    polygon->holesList.clear();
+    spares.push_back(std::move(polygon));
+}
+
 // Builds the rings of the pieces point by point with the snapping and the duplicate rule of
 // AddPoint, the rule tested against the point's neighbours in the ring (the one before it, and the
 // first point when the ring closes) rather than against the whole ring. The two agree on every
@@ -110,15 +166,25 @@ bool MayMeet(const Polygon2D& polygon, const Pair2D& chord)
 // paper and losing the triangles between.
 class RingBuilder {
 public:
+    // Snaps point in place and appends it unless it lies within reach of the ring's last point.
     static void Add(Polygon2D& ring, const Ref<Vector2D>& point)
     {
-        if (!IsDuplicate(ring.pointsList.empty() ? nullptr : ring.pointsList.back(), point))
+        Snap(*point);
+        AddSnapped(ring, point);
+    }
+    // The same for a point snapped already (snapping again would not move it).
+    static void AddSnapped(Polygon2D& ring, const Ref<Vector2D>& point)
+    {
+        if (ring.pointsList.empty() || !Near(*ring.pointsList.back(), *point))
             ring.pointsList.push_back(point);
     }
     static void Close(Polygon2D& ring)
     {
-        if (ring.pointsList.size() > 1 && IsDuplicate(ring.pointsList.front(), ring.pointsList.back()))
-            ring.pointsList.pop_back();
+        if (ring.pointsList.size() > 1) {
+            Snap(*ring.pointsList.back());
+            if (Near(*ring.pointsList.front(), *ring.pointsList.back()))
+                ring.pointsList.pop_back();
+        }
     }
     // Appends ringPoints re-walked from where line first crosses it, as
     // Vector2DList::GetListStartingIntersectLine walks it, up to where the walk comes back to that
@@ -128,50 +194,51 @@ public:
     static bool AddWalkFromCut(Polygon2D& ring, const PointList& ringPoints, const Pair2D& line)
     {
         const std::size_t n = ringPoints.size();
-        // Edge i runs from point i - 1 to point i, edge 0 being the closing one.
-        thread_local PointList crossings; // kept between calls so that it does not allocate again
-        crossings.assign(n, nullptr);
-        std::size_t first = n;
+        std::vector<EdgeCrossing>& crossings = TheScratch().walk;
+        crossings.clear();
         const EdgeCrossings edges(line);
-        for (std::size_t i = 0; i < n; ++i) {
-            crossings[i] = edges.Of(ringPoints[i == 0 ? n - 1 : i - 1], ringPoints[i]);
-            if (crossings[i] && first == n)
-                first = i;
-        }
-        if (first == n) {
-            crossings.clear();
+        for (std::size_t i = 0; i < n; ++i)
+            if (Ref<Vector2D> q = edges.Of(ringPoints[i == 0 ? n - 1 : i - 1], ringPoints[i]))
+                crossings.push_back({i, std::move(q)});
+        if (crossings.empty())
             return false;
+        // From the first crossing round to it again: the edges after it (the later crossings lie
+        // on these), then the edges up to it, on which no other crossing lies.
+        const std::size_t first = crossings.front().edge;
+        Ref<Vector2D> back = crossings.front().point->Copy();
+        Add(ring, crossings.front().point);
+        std::size_t next = 1;
+        for (std::size_t i = first + 1; i < n; ++i) {
+            Add(ring, ringPoints[i - 1]);
+            if (next < crossings.size() && crossings[next].edge == i)
+                Add(ring, crossings[next++].point);
         }
-        Ref<Vector2D> back = crossings[first]->Copy();
-        Add(ring, crossings[first]);
-        for (std::size_t step = 1; step <= n; ++step) {
-            const std::size_t i = (first + step) % n;
+        for (std::size_t i = 0; i <= first; ++i)
             Add(ring, ringPoints[i == 0 ? n - 1 : i - 1]);
-            if (i != first && crossings[i])
-                Add(ring, crossings[i]);
-        }
         Add(ring, back);
         crossings.clear();
         return true;
     }
 
-private:
-    // Snaps point in place and tells whether it lies within reach of neighbour: the grid and the
-    // duplicate distance of Polygon2D::AddPoint, written out here because the slicer adds every
-    // point of every piece and the cut must stay linear in the ring's length.
-    static bool IsDuplicate(const Ref<Vector2D>& neighbour, const Ref<Vector2D>& point)
+    // The grid snap of Polygon2D::AddPoint, in place: the doubled coordinate, in single
+    // precision, within 0.01 of a whole number goes to it.
+    static void Snap(Vector2D& point)
     {
-        point->x = SnapToGrid(point->x);
-        point->y = SnapToGrid(point->y);
-        if (!neighbour)
-            return false;
+        point.x = SnapToGrid(point.x);
+        point.y = SnapToGrid(point.y);
+    }
+
+private:
+    // The duplicate distance of Polygon2D::AddPoint, written out here because the slicer adds every
+    // point of every piece and the cut must stay linear in the ring's length.
+    static bool Near(const Vector2D& neighbour, const Vector2D& point)
+    {
         const double limit = 0.01f;
         // The distance is at least the difference on either axis, so most points need no root.
-        if (std::fabs(neighbour->x - point->x) >= limit || std::fabs(neighbour->y - point->y) >= limit)
+        if (std::fabs(neighbour.x - point.x) >= limit || std::fabs(neighbour.y - point.y) >= limit)
             return false;
-        return Vector2D::Distance(*neighbour, *point) < limit;
+        return Vector2D::Distance(neighbour, point) < limit;
     }
-    // The doubled coordinate, in single precision, within 0.01 of a whole number goes to it.
     static double SnapToGrid(double value)
     {
         const float s = 2.0f * static_cast<float>(value);
@@ -224,50 +291,73 @@ void CutOnce(const Ref<Polygon2D>& polygon, const Pair2D& slice, bool ignoreInsi
 
 void CutWithoutHoles(const Polygon2D& polygon, const Pair2D& slice, PolygonList& pieces)
 {
-    if (!polygon.LineIntersectHoles(slice).empty())
-        return;
+    for (const Ref<Polygon2D>& hole : polygon.holesList)
+        if (Math2D::LineIntersectPoly(slice, *hole))
+            return;
 
     const PointList& ring = polygon.pointsList;
     const std::size_t n = ring.size();
-    Ref<Polygon2D> parts[2] = {Polygon2D::New(), Polygon2D::New()};
+    Scratch& scratch = TheScratch();
+    // First the walk's crossings and its snapping, in the order of a walk that builds the parts as
+    // it goes (an edge's crossing is computed from its start snapped and its end not yet); the
+    // parts are built only for a cut that makes them, which most pieces a chord is tried on are
+    // not. Snapping a point twice leaves it where the first snap put it.
+    std::vector<EdgeCrossing>& crossings = scratch.walk;
+    std::vector<glm::vec2>& seen = scratch.seen;
+    crossings.clear();
+    seen.clear();
+    const EdgeCrossings edges(slice);
+    for (std::size_t i = 0; i < n; ++i) {
+        // The closed edges, the closing one (last point, first point) first.
+        Ref<Vector2D> q = edges.Of(ring[i == 0 ? n - 1 : i - 1], ring[i]);
+        // A crossing at a vertex is found on both edges that meet there; it counts once.
+        if (q && !GameExtension::ContainsWithThreshold(seen, q->ToVector2(), 0.001f)) {
+            RingBuilder::Snap(*q);
+            seen.push_back(q->ToVector2());
+            crossings.push_back({i, std::move(q)});
+        }
+        RingBuilder::Snap(*ring[i]);
+    }
+    const std::size_t count = crossings.size();
+    if (count != 2) {
+        crossings.clear();
+        if (count == 3)
+            Log::Warning("Kerfmill: Linear Slice with 3 points");
+        return;
+    }
+
+    Ref<Polygon2D> parts[2] = {NewPolygon(), NewPolygon()};
     // Neither part can hold more than the ring and both crossings.
     parts[0]->pointsList.reserve(n + 2);
     parts[1]->pointsList.reserve(n + 2);
     int current = 0;
-    thread_local std::vector<glm::vec2> seen; // kept between calls so that it does not allocate again
-    seen.clear();
-    int count = 0;
-    // The closed edges, the closing one (last point, first point) first.
-    const EdgeCrossings edges(slice);
+    std::size_t next = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        Ref<Vector2D> q = edges.Of(ring[i == 0 ? n - 1 : i - 1], ring[i]);
-        // A crossing at a vertex is found on both edges that meet there; it counts once.
-        if (q && !GameExtension::ContainsWithThreshold(seen, q->ToVector2(), 0.001f)) {
-            RingBuilder::Add(*parts[0], q);
-            RingBuilder::Add(*parts[1], q);
-            seen.push_back(q->ToVector2());
+        if (next < count && crossings[next].edge == i) {
+            const Ref<Vector2D>& q = crossings[next++].point;
+            RingBuilder::AddSnapped(*parts[0], q);
+            RingBuilder::AddSnapped(*parts[1], q);
             current = 1 - current;
-            ++count;
         }
-        RingBuilder::Add(*parts[current], ring[i]);
+        RingBuilder::AddSnapped(*parts[current], ring[i]);
     }
+    crossings.clear();
     RingBuilder::Close(*parts[0]);
     RingBuilder::Close(*parts[1]);
 
-    if (count == 2) {
-        const std::size_t first = pieces.size();
-        if (parts[0]->pointsList.size() > 2)
-            pieces.push_back(parts[0]);
-        if (parts[1]->pointsList.size() >= 3)
-            pieces.push_back(parts[1]);
-        for (std::size_t k = first; k < pieces.size(); ++k)
-            for (const Ref<Polygon2D>& hole : polygon.holesList)
-                if (pieces[k]->PolyInPoly(*hole))
-                    pieces[k]->AddHole(hole);
-        return;
-    }
-    if (count == 3)
-        Log::Warning("Kerfmill: Linear Slice with 3 points");
+    const std::size_t first = pieces.size();
+    if (parts[0]->pointsList.size() > 2)
+        pieces.push_back(parts[0]);
+    else
+        Recycle(std::move(parts[0]));
+    if (parts[1]->pointsList.size() >= 3)
+        pieces.push_back(parts[1]);
+    else
+        Recycle(std::move(parts[1]));
+    for (std::size_t k = first; k < pieces.size(); ++k)
+        for (const Ref<Polygon2D>& hole : polygon.holesList)
+            if (pieces[k]->PolyInPoly(*hole))
+                pieces[k]->AddHole(hole);
 }
 
 void CutWithOneHole(const Polygon2D& polygon, const Pair2D& slice, const Ref<Polygon2D>& holeA,
@@ -275,29 +365,38 @@ void CutWithOneHole(const Polygon2D& polygon, const Pair2D& slice, const Ref<Pol
 {
     if (holeA == holeB) {
         // Both ends in one hole: the chord cuts off the material that the hole wraps around.
-        Ref<Polygon2D> outer = Polygon2D::New(polygon.pointsList);
-        Ref<Polygon2D> parts[2] = {Polygon2D::New(), Polygon2D::New()};
+        Ref<Polygon2D> parts[2] = {NewPolygon(), NewPolygon()};
         int current = 0;
         int count = 0;
-        for (const Pair2D& edge : Pair2D::GetList(holeA->pointsList, true)) {
-            if (Ref<Vector2D> q = Math2D::GetPointLineIntersectLine(slice, edge, false)) {
+        const PointList& ring = holeA->pointsList;
+        const std::size_t n = ring.size();
+        Vector2D crossing;
+        for (std::size_t i = 0; i < n; ++i) {
+            // The hole's closed edges, the closing one first; the crossing is found along the chord.
+            if (Math2D::IntersectSegments(*slice.A, *slice.B, *ring[i == 0 ? n - 1 : i - 1], *ring[i], crossing)) {
+                const Ref<Vector2D> q = Vector2D::New(crossing);
                 RingBuilder::Add(*parts[0], q);
                 RingBuilder::Add(*parts[1], q);
                 current = 1 - current;
                 ++count;
             }
-            RingBuilder::Add(*parts[current], edge.B);
+            RingBuilder::Add(*parts[current], ring[i]);
         }
         RingBuilder::Close(*parts[0]);
         RingBuilder::Close(*parts[1]);
         // Only a chord that meets the hole's outline twice splits it in two; met once (a vertex
         // snapped to the grid on the way can move an edge out of the chord's reach) or more often,
         // the parts would not be pieces of this polygon.
-        if (count != 2 || parts[0]->pointsList.size() < 3 || parts[1]->pointsList.size() < 3)
+        if (count != 2 || parts[0]->pointsList.size() < 3 || parts[1]->pointsList.size() < 3) {
+            Recycle(std::move(parts[0]));
+            Recycle(std::move(parts[1]));
             return;
+        }
         const bool firstIsPiece = parts[0]->GetArea() <= parts[1]->GetArea();
         const Ref<Polygon2D>& piece = parts[firstIsPiece ? 0 : 1];
         const Ref<Polygon2D>& hole = parts[firstIsPiece ? 1 : 0];
+        Ref<Polygon2D> outer = NewPolygon();
+        outer->pointsList = polygon.pointsList;
         // The polygon's other holes stay: with the piece when they lie in it, else with outer;
         // the cut hole's place in the list goes to its larger part.
         for (const Ref<Polygon2D>& other : polygon.holesList) {
@@ -309,14 +408,14 @@ void CutWithOneHole(const Polygon2D& polygon, const Pair2D& slice, const Ref<Pol
                 outer->AddHole(other);
         }
         pieces.push_back(piece);
-        pieces.push_back(outer);
+        pieces.push_back(std::move(outer));
         return;
     }
 
     // One end in the hole, the other outside: the cut opens the hole to the outside.
     const Ref<Polygon2D>& hole = holeA ? holeA : holeB;
     std::reverse(hole->pointsList.begin(), hole->pointsList.end());
-    Ref<Polygon2D> opened = Polygon2D::New();
+    Ref<Polygon2D> opened = NewPolygon();
     opened->pointsList.reserve(polygon.pointsList.size() + hole->pointsList.size() + 6);
     // A cut that misses one of the rings it should join (its ends too close to tell apart, or an
     // edge moved out of its reach by the grid snapping of an earlier cut) would leave a piece
@@ -325,12 +424,13 @@ void CutWithOneHole(const Polygon2D& polygon, const Pair2D& slice, const Ref<Pol
                         RingBuilder::AddWalkFromCut(*opened, hole->pointsList, slice);
     if (!joined || opened->pointsList.size() < 3) {
         std::reverse(hole->pointsList.begin(), hole->pointsList.end());
+        Recycle(std::move(opened));
         return;
     }
     for (const Ref<Polygon2D>& other : polygon.holesList)
         if (other != hole)
             opened->AddHole(other);
-    pieces.push_back(opened);
+    pieces.push_back(std::move(opened));
 }
 
 void CutWithTwoHoles(const Polygon2D& polygon, const Pair2D& slice, const Ref<Polygon2D>& holeA,
@@ -340,18 +440,21 @@ void CutWithTwoHoles(const Polygon2D& polygon, const Pair2D& slice, const Ref<Po
         Log::Warning("Kerfmill: Incorrect Split 2: Cannot Split Into Same Hole");
         return;
     }
-    Ref<Polygon2D> merged = Polygon2D::New();
+    Ref<Polygon2D> merged = NewPolygon();
     merged->pointsList.reserve(holeA->pointsList.size() + holeB->pointsList.size() + 6);
     const bool joined = RingBuilder::AddWalkFromCut(*merged, holeA->pointsList, slice) &&
                         RingBuilder::AddWalkFromCut(*merged, holeB->pointsList, slice);
-    if (!joined || merged->pointsList.size() < 3)
+    if (!joined || merged->pointsList.size() < 3) {
+        Recycle(std::move(merged));
         return;
-    Ref<Polygon2D> outer = Polygon2D::New(polygon.pointsList);
+    }
+    Ref<Polygon2D> outer = NewPolygon();
+    outer->pointsList = polygon.pointsList;
     for (const Ref<Polygon2D>& other : polygon.holesList)
         if (other != holeA && other != holeB)
             outer->AddHole(other);
-    outer->AddHole(merged);
-    pieces.push_back(outer);
+    outer->AddHole(std::move(merged));
+    pieces.push_back(std::move(outer));
 }
 
 } // namespace
@@ -363,10 +466,19 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
         return result;
 
     polygon->Normalize();
-    PointList crossings = polygon->GetListLineIntersectPoly(slice);
-    if (crossings.size() < 2)
+    Scratch& scratch = TheScratch();
+    // The crossings of GetListLineIntersectPoly (outer ring, then the holes), in the order of
+    // GetListSortedToPoint, in a list kept between calls.
+    PointList& crossings = scratch.crossings;
+    crossings.clear();
+    Math2D::AppendLineIntersectPoly(slice, *polygon, crossings);
+    for (const Ref<Polygon2D>& hole : polygon->holesList)
+        Math2D::AppendLineIntersectPoly(slice, *hole, crossings);
+    if (crossings.size() < 2) {
+        crossings.clear();
         return result;
-    crossings = Vector2DList::GetListSortedToPoint(crossings, *slice.A);
+    }
+    Vector2DList::SortToPoint(crossings, *slice.A);
 
     // The stretches of the line that run through material, between consecutive crossings; their
     // ends are the collisions, two by two.
@@ -386,19 +498,27 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
             chords.push_back(crossings[k + 1]);
         }
     }
+    crossings.clear();
 
     result.polygons.reserve(chords.size() / 2 + 2);
+    result.slices.reserve(chords.size() / 2);
     result.AddPolygon(polygon);
-    // Kept between calls so that they do not allocate again; emptied before returning.
-    thread_local PolygonList before;
-    thread_local PolygonList made;
+    PolygonList& before = scratch.before;
+    PolygonList& made = scratch.made;
+    PolygonList& removed = scratch.removed;
+    const double reach = precision;
     for (std::size_t k = 0; k < chords.size(); k += 2) {
-        // Lengthened so that both ends lie just outside the material the chord runs through.
+        // Lengthened so that both ends lie just outside the material the chord runs through
+        // (Vector2D::Push on both ends, the direction's sine and cosine taken once).
         Ref<Vector2D> a = chords[k]->Copy();
         Ref<Vector2D> b = chords[k + 1]->Copy();
         const double theta = Vector2D::Atan2(*a, *b);
-        a->Push(theta, precision);
-        b->Push(theta, -precision);
+        const double cosine = std::cos(theta);
+        const double sine = std::sin(theta);
+        a->x += cosine * reach;
+        a->y += sine * reach;
+        b->x += cosine * -reach;
+        b->y += sine * -reach;
         const Pair2D extended(a, b);
 
         // A piece out of the chord's reach would give nothing, and walking it would not change
@@ -417,9 +537,14 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
             for (Ref<Polygon2D>& p : made)
                 result.AddPolygon(std::move(p));
             result.RemovePolygon(piece);
+            removed.push_back(piece);
         }
+        before.clear();
+        // A piece that a later chord cut again was never seen outside: its polygon serves again.
+        for (Ref<Polygon2D>& p : removed)
+            Recycle(std::move(p));
+        removed.clear();
     }
-    before.clear();
     made.clear();
     result.RemovePolygon(polygon);
     return result;
