@@ -11,7 +11,7 @@ packages=(
   clang
   libglfw3-dev libgles-dev libegl-dev libopenal-dev librsvg2-dev librsvg2-bin fonts-quicksand
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0
-  sqlite3 time
+  time
 )
 
 missing=()
