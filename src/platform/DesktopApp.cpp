@@ -323,16 +323,18 @@ int RunDesktop(const DesktopOptions& options)
     }
 
     RegisterSceneTypes();
-    if (options.mode == DesktopOptions::Mode::Window) {
-        KeyValueStore::SetCurrent(SqliteKeyValueStore::OpenDefault(std::getenv));
+    if (options.mode == DesktopOptions::Mode::Window)
         AudioBackend::SetCurrent(AudioBackend::OpenOrSilent(OpenALAudio::Open));
-    }
     int result = 1;
     {
         Session session;
         const glm::ivec2 screen = options.mode == DesktopOptions::Mode::Window ? window.framebufferSize() : options.size;
+        const std::filesystem::path assets = session.UseAssets();
+        // Pictures and profiles keep nothing; the played game keeps its progress and analytics.
+        if (options.mode == DesktopOptions::Mode::Window)
+            InstallPlatformServices(assets);
         Renderer renderer;
-        if (!renderer.Init(FontFile(session.UseAssets()), error)) {
+        if (!renderer.Init(FontFile(assets), error)) {
             Log::Error("crease: cannot draw: " + error);
             return 1;
         }

@@ -143,17 +143,6 @@ void RegisterHeadlessTypes()
     TypeRegistry::RegisterComponent<HeadlessDemo>("HeadlessDemo");
 }
 
-// What the game keeps lives in the data folder (--data-dir has set CREASE_DATA_DIR): the saved
-// progress, and the analytics and crash-reporter lines. The settings come with the assets.
-void InstallPlatformServices(const std::filesystem::path& assetsRoot)
-{
-    KeyValueStore::SetCurrent(SqliteKeyValueStore::OpenDefault(std::getenv));
-    const std::filesystem::path dataFolder = SqliteKeyValueStore::DefaultDirectory(std::getenv);
-    if (!dataFolder.empty())
-        ServiceDataSink::SetCurrent(std::make_shared<FileDataSink>(dataFolder));
-    Settings::SetCurrent(Settings::Load(assetsRoot / "settings.json", std::getenv));
-}
-
 bool ParseNumber(const std::string& word, double& out)
 {
     const char* begin = word.data();
@@ -190,6 +179,17 @@ nlohmann::json Vector(const glm::vec3& v)
 }
 
 } // namespace
+
+// What the game keeps lives in the data folder (--data-dir has set CREASE_DATA_DIR): the saved
+// progress, and the analytics and crash-reporter lines. The settings come with the assets.
+void InstallPlatformServices(const std::filesystem::path& assetsRoot)
+{
+    KeyValueStore::SetCurrent(SqliteKeyValueStore::OpenDefault(std::getenv));
+    const std::filesystem::path dataFolder = SqliteKeyValueStore::DefaultDirectory(std::getenv);
+    if (!dataFolder.empty())
+        ServiceDataSink::SetCurrent(std::make_shared<FileDataSink>(dataFolder));
+    Settings::SetCurrent(Settings::Load(assetsRoot / "settings.json", std::getenv));
+}
 
 // ---- the runner ----------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
 int RunHeadless(const HeadlessOptions& options);
 // Entry from main: argv[1] is "--headless".
 int HeadlessMain(int argc, char** argv);
+
+// The services a real run keeps in the data folder (the saved progress in SQLite, the analytics
+// and crash-reporter lines) and the settings read from the assets; the headless runner and the
+// desktop window both install them.
+void InstallPlatformServices(const std::filesystem::path& assetsRoot);
 
 // Drives one engine at the fixed step and carries out script commands.
 class HeadlessRunner {
