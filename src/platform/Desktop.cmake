@@ -85,6 +85,20 @@ if(CREASE_TESTS)
         ${CMAKE_CURRENT_BINARY_DIR}/gameplay-screenshot-data-${name} ${pieces})
     set_tests_properties(screenshot_gameplay_${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
   endforeach()
+  # Level 1 and a panel on a wider and a taller screen: the same checks, placed by the canvas fit.
+  foreach(shot level:start settings:start,settings)
+    string(REPLACE ":" ";" parts ${shot})
+    list(GET parts 0 name)
+    list(GET parts 1 pieces)
+    string(REPLACE "," ";" pieces ${pieces})
+    foreach(size 900x960 540x1200)
+      add_test(NAME screenshot_gameplay_${name}_${size}
+        COMMAND ${xvfb} ${PROJECT_SOURCE_DIR}/tests/platform/gameplay-screenshot.sh $<TARGET_FILE:crease>
+          $<TARGET_FILE:crease_screenshot_check> ${name} ${CMAKE_CURRENT_BINARY_DIR}/gameplay-${name}-${size}.png
+          ${CMAKE_CURRENT_BINARY_DIR}/gameplay-screenshot-data-${name}-${size} --size ${size} ${pieces})
+      set_tests_properties(screenshot_gameplay_${name}_${size} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+    endforeach()
+  endforeach()
 
   set(desktop_sources ${platform_sources})
   list(FILTER desktop_sources EXCLUDE REGEX "/main\\.cpp$")
