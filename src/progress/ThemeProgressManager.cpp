@@ -1,5 +1,7 @@
 #include "progress/ThemeProgressManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include "core/Log.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -92,6 +94,12 @@ void ThemeProgressManager::ShowUnlockNewTheme(std::function<void()> OnHideUnlock
         return;
     }
     themeUnlockManager->Show(pickedIndex, std::move(close));
+}
+
+void ThemeProgressManager::ReportState(nlohmann::json& out) const
+{
+    out["themeStatus"] = PlayerPrefsManager::themeStatusArr();
+    out["selectedTheme"] = PlayerPrefsManager::selectedTheme();
 }
 
 } // namespace crease

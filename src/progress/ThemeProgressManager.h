@@ -3,6 +3,7 @@
 #include "engine/Component.h"
 #include "engine/FieldList.h"
 #include "engine/Handle.h"
+#include "engine/StateReporter.h"
 
 #include <functional>
 #include <vector>
@@ -17,8 +18,11 @@ struct ThemeStruct;
 
 // The gameplay screen's progress bar towards the next theme, and the background of the theme in
 // use. The bar runs from the previous theme's threshold to the next one's and fills with wins.
-class ThemeProgressManager : public Component {
+class ThemeProgressManager : public Component, public StateReporter {
 public:
+    // The saved theme statuses (0 locked, 1 reached, 2 owned) and the theme in use.
+    void ReportState(nlohmann::json& out) const override;
+
     // Its parent object is the whole bar.
     Handle<Slider> slider;
     Handle<Image> currentIcon;
