@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config python3
   libglm-dev nlohmann-json3-dev libsqlite3-dev libstb-dev libtweeny-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpolyclipping-dev libboost-dev
