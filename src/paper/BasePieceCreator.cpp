@@ -435,17 +435,27 @@ PieceCompletion BasePieceCreator::Fold(const Pair2D& foldLine, int foldlineIndex
     return completion;
 }
 
+BasePiece* BasePieceCreator::PickedPiece(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= pieceCache.size())
+        return nullptr;
+    return pieceCache[index].Get();
+}
+
+void BasePieceCreator::ReturnToLayer(BasePiece& piece, int index)
+{
+    piece.transform()->SetParent(transform(), true);
+    if (static_cast<std::size_t>(index) < polygonCache.size())
+        polygonCache[index] = piece.polygon();
+}
+
 void BasePieceCreator::FinishFold(PieceCompletion::State& s)
 {
     for (int index : s.picked) {
-        if (index < 0 || static_cast<std::size_t>(index) >= pieceCache.size())
-            continue;
-        BasePiece* piece = pieceCache[index].Get();
+        BasePiece* piece = PickedPiece(index);
         if (!piece)
             continue;
-        piece->transform()->SetParent(transform(), true);
-        if (static_cast<std::size_t>(index) < polygonCache.size())
-            polygonCache[index] = piece->polygon();
+        ReturnToLayer(*piece, index);
         piece->gameObject()->SetActive(!s.disable);
     }
 }
@@ -501,16 +511,12 @@ PieceCompletion BasePieceCreator::Unfold(const Pair2D& foldLine, int foldlineInd
 void BasePieceCreator::FinishUnfold(PieceCompletion::State& s)
 {
     for (int index : s.picked) {
-        if (index < 0 || static_cast<std::size_t>(index) >= pieceCache.size())
-            continue;
-        BasePiece* piece = pieceCache[index].Get();
+        BasePiece* piece = PickedPiece(index);
         if (!piece)
             continue;
         if (!IsGameInPlay())
             piece->unfoldLines.push_back(s.foldlineIndex);
-        piece->transform()->SetParent(transform(), true);
-        if (static_cast<std::size_t>(index) < polygonCache.size())
-            polygonCache[index] = piece->polygon();
+        ReturnToLayer(*piece, index);
         // A piece may be pushed by several folds at once (folded three times over): only the
         // push of the fold undone here is taken back. A flag without a record (authored data)
         // is one push.

@@ -135,6 +135,10 @@ protected:
 
 private:
     friend class PieceCompletion;
+    // The piece at a cache index a completion recorded, or null once it is gone.
+    BasePiece* PickedPiece(int index) const;
+    // Back under this layer in place, with its cached outline read again from its mesh.
+    void ReturnToLayer(BasePiece& piece, int index);
     void FinishFold(PieceCompletion::State& s);
     void FinishUnfold(PieceCompletion::State& s);
     void GiveBack(PieceCompletion::State& s);
