@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: all deps play test bench fuzz clean
+.PHONY: all deps play test bench fuzz clean web serve web-test
 
 all: test
 
@@ -38,6 +38,16 @@ fuzz: deps $(BUILD)/fuzz/CMakeCache.txt
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 	@for f in $(BUILD)/fuzz/fuzz/crease_fuzz_*; do echo "== $$f"; n=$$(basename $$f); mkdir -p $(BUILD)/fuzz/corpus/$$n; \
 	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=5 -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/corpus/$$n fuzz/corpus/$${n#crease_fuzz_} || exit 1; done
+
+# The browser build (build-web/), a local server for it, and its tests in headless Chromium.
+web: deps
+	tools/web/build.sh
+
+serve: web
+	tools/web/serve.sh
+
+web-test: deps
+	web/tests/run.sh
 
 clean:
 	rm -rf $(BUILD)
