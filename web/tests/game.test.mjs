@@ -1,0 +1,189 @@
+// The test build in headless Chromium on a phone-sized touch screen: what a player sees from
+// the first launch to level 2, and the settings switches across reloads.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  openBrowser, canvasBox, hasHook, readState, waitForState, tapObject, tapPoints, tapCanvas, shot,
+  saveText, printLog, DEVICE_SCALE,
+} from './lib/browser.mjs';
+import { adCard, baseLevel, levelController, sliderValue, visibleTexts } from './lib/state.mjs';
+import { changedShare, decodePng, nonUniformShare } from './lib/png.mjs';
+import { stepper } from './lib/steps.mjs';
+
+const LEVEL_1_WITHIN_MS = 5000;
+// The app-open card's countdown allows closing about 7.5 s into a run.
+const AD_CLOSABLE_WITHIN_MS = 15000;
+
+const showsText = (text) => (s) => visibleTexts(s).includes(text);
+
+// Closes the app-open ad card a launch shows, by tapping its close button where it is drawn.
+async function closeLaunchAd(page, shotName) {
+  await waitForState(page, (s) => adCard(s)?.closeAllowed === true, {
+    timeout: AD_CLOSABLE_WITHIN_MS,
+    what: 'the launch ad card to allow closing',
+  });
+  if (shotName) await shot(page, shotName);
+  await tapObject(page, 'AdClose');
+  await waitForState(page, (s) => adCard(s) === null, { timeout: 3000, what: 'the ad card to close after a tap on "AdClose"' });
+}
+
+function keepLog(name, log) {
+  printLog(name, log);
+  saveText(`${name}-console.txt`, log.lines.join('\n') + '\n');
+}
+
+test('a first launch: splash, level 1 under the launch ad, a fold that wins, level 2 kept across a reload', { timeout: 180000 }, async (t) => {
+  const b = await openBrowser();
+  const { page } = b;
+  const step = stepper(t);
+  try {
+    let navigated = 0;
+
+    await step('the page loads and draws with no console or page errors', async () => {
+      navigated = Date.now();
+      await page.goto(b.url(b.cfg.testPage), { waitUntil: 'load' });
+      await page.waitForFunction(() => window.creaseDebug && window.creaseDebug.frames() > 0, null, { timeout: 5000 });
+      assert.ok(await hasHook(page), 'the test build has no window.creaseDebug');
+      assert.deepEqual(b.log.errors, [], 'console or page errors while loading');
+    });
+
+    await step('the splash gives way to "LEVEL 1" within 5 s', async () => {
+      const first = await readState(page);
+      assert.notEqual(first.scene, 'GameplayScene', 'the first frames show the gameplay scene, not the launch scene');
+      await shot(page, 'splash');
+      const left = LEVEL_1_WITHIN_MS - (Date.now() - navigated);
+      const { state } = await waitForState(page, showsText('LEVEL 1'), { timeout: Math.max(left, 0), what: '"LEVEL 1" within 5 s of navigation' });
+      assert.equal(state.scene, 'GameplayScene');
+      assert.equal(levelController(state).currentLevel, 0);
+      console.log(`"LEVEL 1" shown ${Date.now() - navigated} ms after navigation`);
+    });
+
+    await step('the launch ad card closes on a tap at its close button', async () => {
+      await closeLaunchAd(page, 'launch-ad');
+    });
+
+    let before;
+    let tap;
+    await step('a tap at level 1\'s fold line folds it, on screen and in the state', async () => {
+      const { state } = await waitForState(page, (s) => baseLevel(s) && !baseLevel(s).isPlaying, { what: 'level 1 at rest' });
+      assert.deepEqual(baseLevel(state).foldedlines, []);
+      const points = await tapPoints(page);
+      assert.ok(points.length > 0, 'level 1 shows no fold line to tap');
+      tap = points[0];
+      const box = await canvasBox(page);
+      assert.ok(tap.x > 0 && tap.x < box.width && tap.y > 0 && tap.y < box.height, `tap point ${JSON.stringify(tap)} lies off the canvas`);
+      before = decodePng(await shot(page, 'level-1'));
+      const drawn = nonUniformShare(before, { x: 0, y: 0, width: before.width, height: before.height });
+      assert.ok(drawn > 0.05, `level 1 looks blank: only ${(drawn * 100).toFixed(1)} % of the screen differs from its corner`);
+
+      await tapCanvas(page, tap);
+      await waitForState(page, (s) => baseLevel(s)?.foldedlines?.includes(tap.line) && !baseLevel(s).isPlaying, {
+        timeout: 3000,
+        what: `line ${tap.line} folded`,
+      });
+      const after = decodePng(await shot(page, 'level-1-folded'));
+      // The flap turns over the line, so the paper on both sides of it near the tap changes.
+      const half = 80 * DEVICE_SCALE;
+      const region = { x: (box.x + tap.x) * DEVICE_SCALE - half, y: (box.y + tap.y) * DEVICE_SCALE - half, width: 2 * half, height: 2 * half };
+      const share = changedShare(before, after, region);
+      console.log(`fold changed ${(share * 100).toFixed(1)} % of the pixels around the tap`);
+      assert.ok(share > 0.15, `the fold changed only ${(share * 100).toFixed(1)} % of the pixels around the tap`);
+    });
+
+    await step('the win advances to level 2', async () => {
+      const { state } = await waitForState(page, (s) => levelController(s)?.level === 'Level2' && !levelController(s).isLevelPlaying, {
+        timeout: 8000,
+        what: 'level 2 after the win',
+      });
+      const lc = levelController(state);
+      assert.equal(lc.currentLevel, 1);
+      assert.equal(lc.winCount, 1);
+      assert.ok(visibleTexts(state).includes('LEVEL 2'), `"LEVEL 2" is not shown: ${visibleTexts(state)}`);
+      await shot(page, 'level-2');
+    });
+
+    await step('a reload keeps level 2', async () => {
+      await page.reload({ waitUntil: 'load' });
+      const { state } = await waitForState(page, (s) => levelController(s) !== null, { timeout: 8000, what: 'the gameplay scene after the reload' });
+      assert.equal(levelController(state).currentLevel, 1);
+      assert.ok(visibleTexts(state).includes('LEVEL 2'), `"LEVEL 2" is not shown after the reload: ${visibleTexts(state)}`);
+      saveText('local-storage-after-win.json', JSON.stringify(await page.evaluate(() => ({ ...localStorage })), null, 2) + '\n');
+      await shot(page, 'level-2-reloaded');
+    });
+
+    await step('with local storage cleared a reload starts again at level 1', async () => {
+      await page.evaluate(() => localStorage.clear());
+      await page.reload({ waitUntil: 'load' });
+      const { state } = await waitForState(page, (s) => levelController(s) !== null, { timeout: 8000, what: 'the gameplay scene after the reload' });
+      assert.equal(levelController(state).currentLevel, 0);
+      assert.ok(visibleTexts(state).includes('LEVEL 1'));
+    });
+
+    await step('no console or page errors during the whole play', async () => {
+      assert.deepEqual(b.log.errors, []);
+    });
+  } finally {
+    keepLog('first-launch', b.log);
+    await b.close();
+  }
+});
+
+// Music and vibration are flipped, sound is left on: each switch keeps its own value.
+const SWITCHES = [
+  { name: 'Music Switch', flip: true },
+  { name: 'Sound Switch', flip: false },
+  { name: 'Vibration Switch', flip: true },
+];
+
+async function openSettings(page) {
+  await tapObject(page, 'Settings');
+  // The panel fades in over 0.3 s; its switches take taps once it is fully shown.
+  await waitForState(page, (s) => levelController(s)?.openPanel === 'settings', { timeout: 3000, what: 'the settings panel open' });
+  await page.waitForTimeout(500);
+  return readState(page);
+}
+
+test('the settings switches keep their values across a reload', { timeout: 120000 }, async (t) => {
+  const b = await openBrowser();
+  const { page } = b;
+  const step = stepper(t);
+  const values = (s) => Object.fromEntries(SWITCHES.map(({ name }) => [name, sliderValue(s, name)]));
+  try {
+    await step('a first launch shows every switch on', async () => {
+      await page.goto(b.url(b.cfg.testPage), { waitUntil: 'load' });
+      await waitForState(page, showsText('LEVEL 1'), { timeout: 10000, what: '"LEVEL 1"' });
+      await closeLaunchAd(page);
+      const state = await openSettings(page);
+      await shot(page, 'settings-first-launch');
+      assert.deepEqual(values(state), { 'Music Switch': 1, 'Sound Switch': 1, 'Vibration Switch': 1 });
+    });
+
+    const expected = Object.fromEntries(SWITCHES.map(({ name, flip }) => [name, flip ? 0 : 1]));
+    await step('taps flip music and vibration off', async () => {
+      for (const { name, flip } of SWITCHES) if (flip) await tapObject(page, name);
+      const { state } = await waitForState(page, (s) => JSON.stringify(values(s)) === JSON.stringify(expected), {
+        timeout: 3000,
+        what: `switches at ${JSON.stringify(expected)}`,
+      });
+      assert.deepEqual(values(state), expected);
+      await shot(page, 'settings-flipped');
+    });
+
+    await step('after a reload the settings panel shows the same values', async () => {
+      await page.reload({ waitUntil: 'load' });
+      await waitForState(page, showsText('LEVEL 1'), { timeout: 10000, what: '"LEVEL 1" after the reload' });
+      await closeLaunchAd(page);
+      const state = await openSettings(page);
+      await shot(page, 'settings-reloaded');
+      assert.deepEqual(values(state), expected);
+      saveText('local-storage-settings.json', JSON.stringify(await page.evaluate(() => ({ ...localStorage })), null, 2) + '\n');
+    });
+
+    await step('no console or page errors', async () => {
+      assert.deepEqual(b.log.errors, []);
+    });
+  } finally {
+    keepLog('settings', b.log);
+    await b.close();
+  }
+});

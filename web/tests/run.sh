@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The browser tests: the test build of the game in headless Chromium, driven by playwright-core.
+#   web/tests/run.sh             build the test build if it is stale, serve it, run the tests
+#   web/tests/run.sh --measure   the shipped build's sizes and start-up times instead
+# Exits 77 (skipped) on a machine without emscripten, Chromium or Node.js.
+# CREASE_WEB_TEST_BUILD / CREASE_WEB_SHIP_BUILD point at other build folders (no build step then).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+mode=test
+case "${1:-}" in
+  "") ;;
+  --measure) mode=measure ;;
+  *) echo "usage: web/tests/run.sh [--measure]" >&2; exit 2 ;;
+esac
+
+skip() { echo "web tests skipped: $*" >&2; exit 77; }
+
+command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 ||
+  skip "Node.js and npm are not installed (Debian: apt-get install nodejs npm)"
+chromium="${CREASE_CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}"
+[ -n "$chromium" ] && [ -x "$chromium" ] ||
+  skip "no chromium on PATH (Debian: apt-get install chromium, or set CREASE_CHROMIUM)"
+
+test_build="${CREASE_WEB_TEST_BUILD:-$root/build-web-test}"
+ship_build="${CREASE_WEB_SHIP_BUILD:-$root/build-web}"
+page="${CREASE_WEB_PAGE:-index.html}"
+
+# A build is stale when any source it is made from is newer than its page.
+stale() {
+  local out="$1/$page"
+  [ -f "$out" ] || return 0
+  local newer
+  newer="$(cd "$root" && find src assets web tools/web cmake CMakeLists.txt -type f \
+    -not -path 'web/tests/*' -newer "$out" -print -quit 2>/dev/null || true)"
+  [ -n "$newer" ]
+}
+
+build() {
+  local flag="$1" dir="$2" what="$3"
+  command -v emcc >/dev/null 2>&1 ||
+    skip "emscripten is not installed (Debian: apt-get install emscripten node-acorn)"
+  [ -x "$root/tools/web/build.sh" ] || skip "tools/web/build.sh, the browser build, is not there"
+  echo "== building the $what build ($dir)"
+  (cd "$root" && tools/web/build.sh $flag)
+  [ -f "$dir/$page" ] || { echo "the $what build wrote no $dir/$page" >&2; exit 1; }
+}
+
+if [ -z "${CREASE_WEB_TEST_BUILD:-}" ] && [ "$mode" = test ] && stale "$test_build"; then
+  build --test "$test_build" test
+fi
+if [ -z "${CREASE_WEB_SHIP_BUILD:-}" ] && [ "$mode" = measure ] && stale "$ship_build"; then
+  build "" "$ship_build" shipped
+fi
+
+echo "== installing playwright-core (npm)"
+if [ -f "$here/package-lock.json" ]; then
+  (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
+else
+  (cd "$here" && npm install --no-audit --no-fund --loglevel=error)
+fi
+
+work="$(mktemp -d)"
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mounts=("/test=$test_build")
+[ -d "$ship_build" ] && mounts+=("/ship=$ship_build")
+node "$here/serve.mjs" "$work/port" "${mounts[@]}" &
+server_pid=$!
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+[ -s "$work/port" ] || { echo "the static server did not start" >&2; exit 1; }
+
+export CREASE_CHROMIUM="$chromium"
+export CREASE_WEB_URL="http://127.0.0.1:$(cat "$work/port")/"
+export CREASE_WEB_TEST_PAGE="test/$page"
+export CREASE_WEB_SHIP_PAGE="ship/$page"
+export CREASE_WEB_SHIP_DIR="$ship_build"
+export CREASE_WEB_SHIP_BUILT=$([ -f "$ship_build/$page" ] && echo 1 || echo 0)
+export CREASE_WEB_ARTIFACTS="$test_build/artifacts"
+echo "== serving on $CREASE_WEB_URL with $chromium"
+
+if [ "$mode" = measure ]; then
+  [ -f "$ship_build/$page" ] || { echo "no shipped build in $ship_build" >&2; exit 1; }
+  node "$here/measure.mjs" "$ship_build"
+  exit $?
+fi
+
+rm -rf "$CREASE_WEB_ARTIFACTS"
+status=0
+node --test --test-reporter=spec --test-concurrency=1 "$here"/*.test.mjs || status=$?
+echo "screenshots and console logs: $CREASE_WEB_ARTIFACTS/"
+ls "$CREASE_WEB_ARTIFACTS" 2>/dev/null | sed "s|^|  $CREASE_WEB_ARTIFACTS/|"
+exit $status
