@@ -12,6 +12,7 @@ packages=(
   libglfw3-dev libgles-dev libegl-dev libopenal-dev librsvg2-dev librsvg2-bin fonts-quicksand
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   time
+  emscripten node-acorn
 )
 
 missing=()
