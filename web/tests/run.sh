@@ -69,7 +69,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mounts=("/test=$test_build")
+mounts=("/test=$test_build" "/blank=$here/fixtures/blank")
 [ -d "$ship_build" ] && mounts+=("/ship=$ship_build")
 node "$here/serve.mjs" "$work/port" "${mounts[@]}" &
 server_pid=$!
@@ -82,6 +82,7 @@ export CREASE_WEB_TEST_PAGE="test/$page"
 export CREASE_WEB_SHIP_PAGE="ship/$page"
 export CREASE_WEB_SHIP_DIR="$ship_build"
 export CREASE_WEB_SHIP_BUILT=$([ -f "$ship_build/$page" ] && echo 1 || echo 0)
+export CREASE_WEB_TEST_BUILT=$([ -f "$test_build/$page" ] && echo 1 || echo 0)
 export CREASE_WEB_ARTIFACTS="$test_build/artifacts"
 echo "== serving on $CREASE_WEB_URL with $chromium"
 

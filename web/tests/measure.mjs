@@ -1,0 +1,128 @@
+// The shipped build's size and the start-up times of both builds in headless Chromium:
+// `node measure.mjs SHIP_DIR` (through `web/tests/run.sh --measure`, which serves the builds).
+// Prints Markdown tables and exits 1 when a target is missed.
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { join, relative } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { openBrowser, saveText } from './lib/browser.mjs';
+
+const LOADS = 5;
+const MB = 1e6;
+const TARGETS = { raw: 4 * MB, gzip: 2 * MB, firstFrameMs: 1500 };
+
+// Marks taken inside the page, in milliseconds since navigation began: the first WebGL draw
+// call, the next animation frame after it (that frame is on screen by then), the hook's first
+// counted frame and the first state line that shows "LEVEL 1" (both in the test build only).
+function marker() {
+  const marks = (window.__creaseMarks = { firstDraw: null, firstFrame: null, hookFrame: null, level1: null });
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+    const ctx = getContext.call(this, type, ...rest);
+    if (ctx && /webgl/.test(type) && !ctx.__creaseMarked) {
+      ctx.__creaseMarked = true;
+      for (const name of ['drawArrays', 'drawElements']) {
+        const draw = ctx[name];
+        ctx[name] = function (...args) {
+          if (marks.firstDraw === null) {
+            marks.firstDraw = performance.now();
+            requestAnimationFrame(() => { marks.firstFrame = performance.now(); });
+          }
+          return draw.apply(this, args);
+        };
+      }
+    }
+    return ctx;
+  };
+  const poll = setInterval(() => {
+    const hook = window.creaseDebug;
+    if (!hook) return;
+    if (marks.hookFrame === null && hook.frames() > 0) marks.hookFrame = performance.now();
+    const state = JSON.parse(hook.state());
+    const shown = (state.objects || []).some((o) =>
+      (o.components || []).some((c) => c.type === 'Text' && c.visible && c.text === 'LEVEL 1'));
+    if (shown) {
+      marks.level1 = performance.now();
+      clearInterval(poll);
+    }
+  }, 20);
+}
+
+function filesOf(dir) {
+  return readdirSync(dir).flatMap((name) => {
+    const path = join(dir, name);
+    if (statSync(path).isDirectory()) return name === 'artifacts' ? [] : filesOf(path);
+    return [path];
+  });
+}
+
+const median = (xs) => {
+  const v = xs.filter((x) => typeof x === 'number').sort((a, b) => a - b);
+  if (v.length === 0) return null;
+  return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
+};
+const ms = (x) => (x === null ? 'n/a' : `${Math.round(x)} ms`);
+const mb = (x) => `${(x / MB).toFixed(2)} MB`;
+
+async function loadOnce(page, waitForLevel1) {
+  const b = await openBrowser();
+  try {
+    await b.page.addInitScript(marker);
+    await b.page.goto(b.url(page), { waitUntil: 'load' });
+    const done = waitForLevel1 ? 'window.__creaseMarks.level1 !== null' : 'window.__creaseMarks.firstFrame !== null';
+    await b.page.waitForFunction(done, null, { timeout: 20000, polling: 50 });
+    return await b.page.evaluate(() => ({
+      ...window.__creaseMarks,
+      loadEvent: performance.getEntriesByType('navigation')[0]?.loadEventEnd ?? null,
+    }));
+  } finally {
+    await b.close();
+  }
+}
+
+const shipDir = process.argv[2];
+const files = filesOf(shipDir).map((path) => {
+  const bytes = readFileSync(path);
+  return { file: relative(shipDir, path), raw: bytes.length, gzip: gzipSync(bytes, { level: 9 }).length };
+});
+const total = files.reduce((t, f) => ({ raw: t.raw + f.raw, gzip: t.gzip + f.gzip }), { raw: 0, gzip: 0 });
+
+console.log(`\nShipped build (${shipDir}), 1 MB = 10^6 bytes, gzip -9:\n`);
+console.log('| file | bytes | gzip -9 |');
+console.log('|---|---|---|');
+for (const f of files.sort((a, b) => b.raw - a.raw)) console.log(`| ${f.file} | ${f.raw} | ${f.gzip} |`);
+console.log(`| total | ${total.raw} (${mb(total.raw)}) | ${total.gzip} (${mb(total.gzip)}) |`);
+
+// Loads take turns, so that a change of the machine's load hits the peer and both builds alike.
+const testBuilt = process.env.CREASE_WEB_TEST_BUILT === '1';
+const blank = [], ship = [], test = [];
+for (let i = 0; i < LOADS; i++) {
+  blank.push(await loadOnce('blank/index.html', false));
+  ship.push(await loadOnce(process.env.CREASE_WEB_SHIP_PAGE, false));
+  if (testBuilt) test.push(await loadOnce(process.env.CREASE_WEB_TEST_PAGE, true));
+}
+
+const row = (what, runs, key) => `| ${what} | ${ms(median(runs.map((r) => r[key])))} | ${runs.map((r) => ms(r[key])).join(', ')} |`;
+console.log(`\nStart-up in headless Chromium (swiftshader WebGL, 390 × 844 at 2×, served from 127.0.0.1), ${LOADS} loads each, fresh profile each, ms from navigation:\n`);
+console.log('| moment | median | loads |');
+console.log('|---|---|---|');
+console.log(row('peer, a page drawing one WebGL triangle: first frame on screen', blank, 'firstFrame'));
+console.log(row('shipped: load event', ship, 'loadEvent'));
+console.log(row('shipped: first frame on screen', ship, 'firstFrame'));
+if (testBuilt) {
+  console.log(row('test build: first frame on screen', test, 'firstFrame'));
+  console.log(row('test build: frames() > 0 first seen', test, 'hookFrame'));
+  console.log(row('test build: "LEVEL 1" shown', test, 'level1'));
+}
+
+const firstFrame = median(ship.map((r) => r.firstFrame));
+const checks = [
+  ['shipped size', total.raw <= TARGETS.raw, `${mb(total.raw)} of at most ${mb(TARGETS.raw)}`],
+  ['shipped size, gzip -9', total.gzip <= TARGETS.gzip, `${mb(total.gzip)} of at most ${mb(TARGETS.gzip)}`],
+  ['first frame, shipped', firstFrame !== null && firstFrame <= TARGETS.firstFrameMs,
+    `median ${ms(firstFrame)} of at most ${TARGETS.firstFrameMs} ms (${(firstFrame / median(blank.map((r) => r.firstFrame))).toFixed(1)}× the peer's)`],
+];
+console.log('');
+for (const [what, ok, text] of checks) console.log(`${ok ? 'met   ' : 'MISSED'} ${what}: ${text}`);
+const path = saveText('measure.json', JSON.stringify({ files, total, blank, ship, test }, null, 2) + '\n');
+console.log(`figures: ${path}`);
+process.exit(checks.every(([, ok]) => ok) ? 0 : 1);
