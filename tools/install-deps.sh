@@ -13,6 +13,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   time
   emscripten node-acorn
+  chromium
 )
 
 missing=()
