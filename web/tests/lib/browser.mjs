@@ -111,8 +111,20 @@ export async function waitForState(page, predicate, { timeout = 10000, what = 't
 }
 
 // The centre of the UI object `name` in CSS pixels from the canvas's top-left corner, or null.
+// Without the hook's pointOf it is worked out from the object's screenRect in the state line,
+// taken as pixels of the canvas's drawing buffer from its bottom-left corner.
 export async function pointOf(page, name) {
-  return page.evaluate((n) => window.creaseDebug.pointOf(n), name);
+  return page.evaluate((n) => {
+    const hook = window.creaseDebug;
+    if (typeof hook.pointOf === 'function') return hook.pointOf(n);
+    const object = JSON.parse(hook.state()).objects.find((o) => o.name === n && o.active);
+    const rect = object?.components.find((c) => c.type === 'RectTransform')?.screenRect;
+    const canvas = document.querySelector('canvas');
+    if (!rect || !canvas) return null;
+    const box = canvas.getBoundingClientRect();
+    const sx = box.width / canvas.width, sy = box.height / canvas.height;
+    return { x: ((rect[0] + rect[2]) / 2) * sx, y: box.height - ((rect[1] + rect[3]) / 2) * sy };
+  }, name);
 }
 
 export async function tapPoints(page) {
