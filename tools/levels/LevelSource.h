@@ -1,0 +1,58 @@
+#pragma once
+
+#include <glm/common.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace crease::levels {
+
+// One fold line of a level source: the paper left of A→B turns over the line.
+struct SourceLine {
+    glm::dvec2 A{0.0}, B{0.0};
+    std::vector<int> show; // conditionShowLineList
+    std::vector<int> win;  // conditionWinLineList
+};
+
+// A level as its designer writes it (assets/LevelSources/LevelN.json, docs/formats.md).
+struct LevelSource {
+    std::string name; // "Level7"
+    std::string file; // "LevelSources/Level7.json", the name errors give
+    std::vector<glm::dvec2> outline; // clockwise
+    std::vector<SourceLine> foldLines;
+    std::string picture; // resources path, "Pictures/Level7"
+    glm::vec4 backColor{1.0f};
+    glm::vec4 frontColor{1.0f};
+    bool ignoreSliceValue = false;
+};
+
+// The largest sheet the portrait play area holds.
+inline constexpr double MAX_SHEET_WIDTH = 4.2;
+inline constexpr double MAX_SHEET_HEIGHT = 5.5;
+
+// Reads assets/LevelSources/<name>.json under assetsRoot and checks everything that can be
+// checked without folding. False with one error naming the file and the field.
+bool ReadLevelSource(const std::filesystem::path& assetsRoot, const std::string& name, LevelSource& out,
+                     std::string& error);
+// The same on a parsed document; `file` only names it in errors.
+bool ParseLevelSource(const nlohmann::json& document, const std::string& file, const std::filesystem::path& assetsRoot,
+                      LevelSource& out, std::string& error);
+
+// The names of every source under assetsRoot/LevelSources, in level order (Level2 before Level10).
+std::vector<std::string> ListLevelSources(const std::filesystem::path& assetsRoot);
+
+// Plane helpers shared by the compiler's checks.
+// Even-odd inside test; a point on an edge is not inside.
+bool PointInsideOutline(const std::vector<glm::dvec2>& outline, glm::dvec2 p);
+bool PointOnOutline(const std::vector<glm::dvec2>& outline, glm::dvec2 p, double tolerance = 1e-9);
+// Whether the segment passes through the outline's inside (touching a corner or running along
+// an edge does not count).
+bool SegmentCrossesOutline(const std::vector<glm::dvec2>& outline, glm::dvec2 a, glm::dvec2 b);
+double SignedArea(const std::vector<glm::dvec2>& outline); // positive when counter-clockwise
+
+} // namespace crease::levels
