@@ -1,10 +1,21 @@
 #include "LevelFixture.h"
 
+#include "engine/AudioBackend.h"
 #include "engine/AudioClip.h"
 #include "engine/AudioSource.h"
+#include "engine/Image.h"
+#include "engine/KeyValueStore.h"
+#include "engine/MemoryKeyValueStore.h"
+#include "engine/RectTransform.h"
 #include "engine/UITypes.h"
+#include "infra/EventDispatcher.h"
+#include "level/GameTypes.h"
+#include "progress/PlayerPrefsManager.h"
 #include "progress/PopupQuickNotification.h"
 #include "progress/ProgressTypes.h"
+#include "progress/ThemeIcon.h"
+#include "progress/ThemeManager.h"
+#include "services/TelemetryManager.h"
 
 #include <cmath>
 #include <limits>
@@ -258,6 +269,65 @@ TEST_F(StarterLevels, EveryAssetTheConfigurationNamesExists)
     ASSERT_NE(popup, nullptr);
     EXPECT_NE(popup->GetComponent<PopupQuickNotification>(), nullptr);
     EXPECT_EQ(capture.Texts(LogLevel::Error), std::vector<std::string>{});
+}
+
+// The theme picker of the shipped gameplay scene, filled from the shipped configuration.
+class ShippedThemePicker : public ::testing::Test {
+protected:
+    ShippedThemePicker()
+    {
+        previousStore = KeyValueStore::SetCurrent(std::make_shared<MemoryKeyValueStore>());
+        previousBackend = AudioBackend::SetCurrent(std::make_shared<SilentAudioBackend>());
+        EventDispatcher::Instance().ClearAllListener();
+        RegisterGameTypes();
+        TelemetryManager::started = false;
+        DataManager::cachedInstance = nullptr;
+        engine.resources().SetRoot(CREASE_SOURCE_DIR "/assets");
+    }
+    ~ShippedThemePicker() override
+    {
+        TelemetryManager::started = false;
+        DataManager::cachedInstance = nullptr;
+        EventDispatcher::Instance().ClearAllListener();
+        AudioBackend::SetCurrent(previousBackend);
+        KeyValueStore::SetCurrent(previousStore);
+    }
+
+    std::shared_ptr<KeyValueStore> previousStore;
+    std::shared_ptr<AudioBackend> previousBackend;
+    Engine engine;
+};
+
+// An entry's picture takes its own pixel size, so a picture drawn too large spills into the
+// neighbouring cells and one drawn too small leaves the cell looking empty.
+TEST_F(ShippedThemePicker, EveryEntrysPictureFillsItsCellWithoutSpilling)
+{
+    ASSERT_TRUE(engine.LoadScene("GameplayScene"));
+    engine.Update(1.0f / 60.0f);
+    ThemeManager* picker = engine.FindObjectOfType<ThemeManager>(true);
+    ASSERT_NE(picker, nullptr);
+    const std::vector<ThemeStruct>& themes = DataManager::Instance()->themes;
+    // Locked themes show the placeholder, the others their large icon: both kinds are looked at.
+    for (int status : {PlayerPrefsManager::THEME_LOCKED, PlayerPrefsManager::THEME_OWNED}) {
+        PlayerPrefsManager::themeStatusArr(std::vector<int>(themes.size(), status));
+        picker->SetupThemeContent();
+        ASSERT_EQ(picker->themeItemList.size(), themes.size());
+        for (std::size_t i = 0; i < themes.size(); ++i) {
+            SCOPED_TRACE(themes[i].themeName + " at status " + std::to_string(status));
+            ThemeIcon* entry = picker->themeItemList[i].Get();
+            ASSERT_NE(entry, nullptr);
+            Image* icon = entry->icon.Get();
+            ASSERT_NE(icon, nullptr);
+            ASSERT_TRUE(icon->sprite.texture) << "no picture";
+            const glm::vec2 cell = entry->gameObject()->GetComponent<RectTransform>()->sizeDelta;
+            const glm::vec2 drawn = icon->gameObject()->GetComponent<RectTransform>()->sizeDelta *
+                                    glm::vec2(icon->transform()->localScale());
+            EXPECT_LE(drawn.x, cell.x);
+            EXPECT_LE(drawn.y, cell.y);
+            EXPECT_GE(drawn.x, 0.75f * cell.x);
+            EXPECT_GE(drawn.y, 0.75f * cell.y);
+        }
+    }
 }
 
 } // namespace
