@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include <glm/common.hpp>
 #include <glm/mat4x4.hpp>
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -32,6 +33,7 @@ constexpr int SHADOW_STEPS = 4;
 const glm::vec2 SHADOW_OFFSET{0.06f, -0.08f};
 const glm::vec4 SHADOW_COLOUR{0.1f, 0.08f, 0.05f, 1.0f};
 constexpr float SHADOW_Z = -0.0005f;
+constexpr double SUBPIXELS = 256.0;
 
 struct Target {
     const RasterView& view;
@@ -45,6 +47,9 @@ struct Target {
     {
     }
     glm::dvec2 ToPixels(const glm::vec3& w) const { return {(w.x - view.min.x) * sx, (w.y - view.min.y) * sy}; }
+    // As a GPU does, vertices snap to a grid of 1/256 pixel: the corners two pieces share, met
+    // through different transforms, then coincide exactly and no crack opens between them.
+    static glm::dvec2 Snap(glm::dvec2 p) { return glm::round(p * SUBPIXELS) / SUBPIXELS; }
     glm::dvec2 ToWorld(double px, double py) const { return {view.min.x + px / sx, view.min.y + py / sy}; }
 };
 
@@ -104,7 +109,8 @@ struct DrawMode {
 void DrawTriangle(Target& target, const glm::vec3 (&w)[3], const glm::vec2 (&uv)[3], const glm::vec4& colour,
                   const Texture2D* texture, DrawMode mode)
 {
-    glm::dvec2 p[3] = {target.ToPixels(w[0]), target.ToPixels(w[1]), target.ToPixels(w[2])};
+    glm::dvec2 p[3] = {Target::Snap(target.ToPixels(w[0])), Target::Snap(target.ToPixels(w[1])),
+                       Target::Snap(target.ToPixels(w[2]))};
     int order[3] = {0, 1, 2};
     double area = Edge(p[0], p[1], p[2]);
     if (area == 0.0 || !std::isfinite(area))
