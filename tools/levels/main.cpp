@@ -1,7 +1,14 @@
 // crease-levels: compiles level sources into the templates the game loads, draws the guide a
 // designer paints a level's picture over, and checks compiled levels by playing them.
+#include "Assembly.h"
 #include "Compiler.h"
 #include "Guide.h"
+#include "LevelSession.h"
+#include "Solver.h"
+
+#include "engine/Engine.h"
+#include "engine/Resources.h"
+#include "level/BaseLevel.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -10,19 +17,22 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace crease;
 using namespace crease::levels;
 
 namespace {
 
 const char* const USAGE =
     "usage: crease-levels guide LevelN [--assets DIR] [--out FILE]\n"
-    "       crease-levels compile [--assets DIR] [LevelN ...]\n";
+    "       crease-levels compile [--check] [--assets DIR] [LevelN ...]\n"
+    "       crease-levels check [--assets DIR] [LevelN ...]\n";
 
 struct Args {
     std::string command;
     fs::path assets = fs::path(CREASE_SOURCE_DIR) / "assets";
     fs::path out;
     std::vector<std::string> levels;
+    bool check = false;
 };
 
 bool Parse(int argc, char** argv, Args& args)
@@ -34,6 +44,8 @@ bool Parse(int argc, char** argv, Args& args)
         const std::string a = argv[i];
         if ((a == "--assets" || a == "--out") && i + 1 < argc)
             (a == "--assets" ? args.assets : args.out) = argv[++i];
+        else if (a == "--check")
+            args.check = true;
         else if (!a.empty() && a[0] == '-')
             return false;
         else
@@ -71,6 +83,76 @@ int Guide(const Args& args)
     return 0;
 }
 
+// The share of a picture's opaque pixels that may be missing from the folded sheet.
+constexpr double ASSEMBLY_TOLERANCE = 0.0002;
+
+// The file a level's errors name: its source when there is one, else its template.
+std::string FileOf(const fs::path& assets, const std::string& name)
+{
+    return fs::exists(assets / "LevelSources" / (name + ".json")) ? "LevelSources/" + name + ".json"
+                                                                   : "Levels/" + name + ".json";
+}
+
+// Plays a compiled level every way the rules allow, then each winning order as a player would,
+// checking the picture it assembles. Prints the counts; every finding goes to stderr.
+bool CheckLevel(const fs::path& assets, const std::string& name)
+{
+    const std::string file = FileOf(assets, name);
+    SolveCounts counts;
+    std::string error;
+    if (!Solve(assets, name, counts, error)) {
+        std::cerr << "error: " << file << ": " << error << "\n";
+        return false;
+    }
+    std::vector<std::string> errors = SolveErrors(counts, file);
+    // Each winning order played at the game's own pace, to its "Wining", and its picture looked at.
+    for (std::size_t k = 0; k < counts.winningOrders.size(); ++k) {
+        const std::vector<int>& order = counts.winningOrders[k];
+        std::unique_ptr<LevelSession> session = LevelSession::Open(assets, name, error);
+        if (!session) {
+            errors.push_back(file + ": " + error);
+            break;
+        }
+        for (int line : order)
+            session->Tap(line);
+        if (!session->won()) {
+            errors.push_back(file + ": the winning order " + OrderText(order) + " played tap by tap never logs \"Wining\"");
+            continue;
+        }
+        if (k == 0)
+            std::cout << name << ": played " << OrderText(order) << " headless: Wining\n";
+        BaseLevel& level = session->level();
+        const std::string picture =
+            level._meshFolder ? session->engine().resources().PathOf(level._meshFolder->mainImageTexture.get()) : "";
+        const AssemblyResult assembled = CheckAssembly(*session, picture);
+        // The edges of a drawing are antialiased: a pixel the sheet's edge halves may count as
+        // wrong. A few in ten thousand are let through; a misplaced flap is far more.
+        const bool assembles = assembled.opaquePixels > 0 &&
+                               assembled.wrongPixels <= assembled.opaquePixels * ASSEMBLY_TOLERANCE;
+        if (!assembles)
+            errors.push_back(file + ": the picture does not assemble in the order " + OrderText(order) + ": " +
+                             std::to_string(assembled.wrongPixels) + " of " + std::to_string(assembled.opaquePixels) +
+                             " picture pixels wrong, " + assembled.where);
+    }
+    std::cout << name << ": " << CountsText(counts) << "\n";
+    for (const std::string& e : errors)
+        std::cerr << "error: " << e << "\n";
+    return errors.empty();
+}
+
+int Check(const Args& args)
+{
+    std::vector<std::string> names = args.levels;
+    if (names.empty())
+        for (const std::string& source : ListLevelSources(args.assets))
+            if (fs::exists(args.assets / "Levels" / (source + ".json")))
+                names.push_back(source);
+    int failed = 0;
+    for (const std::string& name : names)
+        failed += CheckLevel(args.assets, name) ? 0 : 1;
+    return failed ? 1 : 0;
+}
+
 int Compile(const Args& args)
 {
     std::vector<std::string> names = args.levels.empty() ? ListLevelSources(args.assets) : args.levels;
@@ -90,6 +172,12 @@ int Compile(const Args& args)
         std::cout << name << ": " << level.sheet.paper.size() << " pieces, winning order "
                   << OrderText(level.sheet.order) << ", picture " << level.pictureSize.x << "x" << level.pictureSize.y
                   << " -> Levels/" << name << ".json\n";
+        if (args.check && !CheckLevel(args.assets, name)) {
+            // A level that does not play is not left for the game to load.
+            std::error_code ec;
+            fs::remove(args.assets / "Levels" / (name + ".json"), ec);
+            ++failed;
+        }
     }
     return failed ? 1 : 0;
 }
@@ -107,6 +195,8 @@ int main(int argc, char** argv)
         return Guide(args);
     if (args.command == "compile")
         return Compile(args);
+    if (args.command == "check")
+        return Check(args);
     std::cerr << USAGE;
     return 2;
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace crease::levels {
+
+// What playing every order of taps on a compiled level shows. A tap goes to a line the game
+// lets be picked at that moment (unfolded, every show line folded); an order ends when every
+// line is folded.
+struct SolveCounts {
+    int lines = 0;
+    long long orders = 0;  // orders of taps that fold every line
+    long long winning = 0; // of them, those that win
+    long long failing = 0; // those that fold everything without a win (the level resets)
+    long long blocked = 0; // taps on a pickable line that turned no paper, so their order ends early
+    int leastTapsToWin = -1; // -1 without a winning order
+    std::vector<std::vector<int>> winningOrders; // the first ones found, in lexicographic order
+    std::set<int> pickedByTap;  // lines a tap near their middle picked whenever it was tried
+    std::set<int> everPickable; // lines that were pickable at some moment
+    // Lines a tap near the middle did not pick at some moment they were pickable, with the line
+    // it picked instead.
+    std::vector<std::pair<int, int>> missedTaps;
+    // "" when every winning order leaves the sheet in the same place; else which ones differ.
+    std::string differentLayouts;
+    bool partial = false; // stopped at the tap budget: counts are lower bounds
+};
+
+// Plays every order of taps on "Levels/<name>" under assetsRoot with the game's rules, backing
+// up by unfolding. False with `error` when the level cannot be opened.
+bool Solve(const std::filesystem::path& assetsRoot, const std::string& name, SolveCounts& counts, std::string& error,
+           long long tapBudget = 200000);
+
+// The findings that make a level unplayable, one sentence each, naming `file`'s fields.
+std::vector<std::string> SolveErrors(const SolveCounts& counts, const std::string& file);
+
+// "6 orders fold every line: 1 wins, 5 fail; least taps to win 3"
+std::string CountsText(const SolveCounts& counts);
+
+} // namespace crease::levels
