@@ -43,6 +43,9 @@ TEST_F(Configuration, TheShippedAssetLoadsWithItsAuthoredValues)
     for (size_t i = 1; i < data->themes.size(); ++i) {
         someNeedVideo = someNeedVideo || data->themes[i].isNeedWatchVideo;
         EXPECT_GT(data->themes[i].unlockCondtion, data->themes[i - 1].unlockCondtion) << "thresholds ascend";
+        // That win shows the rating prompt instead of the unlock panel, and only the panel marks
+        // a theme reached: a theme there would stay locked for good.
+        EXPECT_NE(data->themes[i].unlockCondtion, data->rateUsShowValue) << data->themes[i].themeName;
     }
     EXPECT_TRUE(someNeedVideo) << "the themes that leave the flag out take its default, a video";
     EXPECT_TRUE(log.Texts().empty());
