@@ -3,13 +3,18 @@
 #include "Folding.h"
 #include "LevelSession.h"
 
+#include "engine/Engine.h"
 #include "engine/FrameSystems.h"
+#include "engine/Instantiate.h"
+#include "engine/Resources.h"
 #include "level/BaseLevel.h"
+#include "level/LineRenderComponent.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace crease::levels {
 
@@ -17,28 +22,79 @@ namespace {
 
 // Long frames finish a turn at once; the tween ends exactly on its target however long the
 // frame, so the folded sheet is the one 1/60 s frames give.
-void Settle(LevelSession& session)
+void Settle(BaseLevel* level, Engine& engine)
 {
-    for (int i = 0; i < 400 && session.level().isPlaying; ++i)
-        FrameSystems::Of(session.engine()).RunFrame(0.35f);
+    for (int i = 0; i < 400 && level->isPlaying; ++i)
+        FrameSystems::Of(engine).RunFrame(0.35f);
 }
 
-// Where every piece of the three layers lies, rounded, for comparing two folded sheets.
-std::vector<std::vector<std::pair<long, long>>> Layout(BaseLevel& level)
+// Where every piece of the three layers lies, rounded to a thousandth, for comparing two folded
+// sheets: by piece name, its outline's corners and whether its back faces the viewer.
+struct PieceLayout {
+    std::string name;
+    std::vector<std::pair<long, long>> corners;
+    bool facesBack = false;
+    bool operator==(const PieceLayout&) const = default;
+};
+std::vector<PieceLayout> Layout(BaseLevel& level)
 {
-    std::vector<std::vector<std::pair<long, long>>> out;
+    std::vector<PieceLayout> out;
     for (BasePieceCreator* layer : {level.paperPieceCreator.Get(), static_cast<BasePieceCreator*>(level.texturePieceCreator.Get()), level.paperBackCreator.Get()}) {
         if (!layer)
             continue;
-        for (const Ref<Polygon2D>& outline : layer->polygonCache) {
-            std::vector<std::pair<long, long>> points;
-            for (const Ref<Vector2D>& p : outline->pointsList)
-                points.emplace_back(std::lround(p->x * 1000.0), std::lround(p->y * 1000.0));
-            std::sort(points.begin(), points.end());
-            out.push_back(std::move(points));
+        for (std::size_t i = 0; i < layer->polygonCache.size() && i < layer->pieceCache.size(); ++i) {
+            PieceLayout piece;
+            BasePiece* p = layer->pieceCache[i].Get();
+            piece.name = p ? p->gameObject()->name : "?";
+            piece.facesBack = p && p->foldLines.size() % 2 == 1;
+            for (const Ref<Vector2D>& v : layer->polygonCache[i]->pointsList)
+                piece.corners.emplace_back(std::lround(v->x * 1000.0), std::lround(v->y * 1000.0));
+            std::sort(piece.corners.begin(), piece.corners.end());
+            out.push_back(std::move(piece));
         }
     }
     return out;
+}
+
+// How the pieces of the three layers stack once folded: piece indices from the nearest to the
+// farthest. With the same layout, the same stacking shows the same picture.
+std::vector<int> Stacking(BaseLevel& level)
+{
+    std::vector<std::pair<long, int>> depths;
+    int k = 0;
+    for (BasePieceCreator* layer : {level.paperPieceCreator.Get(), static_cast<BasePieceCreator*>(level.texturePieceCreator.Get()), level.paperBackCreator.Get()})
+        for (std::size_t i = 0; layer && i < layer->pieceCache.size(); ++i, ++k)
+            if (BasePiece* p = layer->pieceCache[i].Get())
+                depths.emplace_back(std::lround(p->transform()->position().z * 1e4), k);
+    std::sort(depths.begin(), depths.end());
+    std::vector<int> out;
+    for (const auto& d : depths)
+        out.push_back(d.second);
+    return out;
+}
+
+std::string CornersText(const std::vector<std::pair<long, long>>& corners)
+{
+    std::string s;
+    for (const auto& [x, y] : corners)
+        s += (s.empty() ? "(" : ", (") + std::to_string(x / 1000.0).substr(0, std::to_string(x / 1000.0).find('.') + 4) +
+             " " + std::to_string(y / 1000.0).substr(0, std::to_string(y / 1000.0).find('.') + 4) + ")";
+    return s;
+}
+
+// The first piece two layouts place differently, in words.
+std::string LayoutDifference(const std::vector<PieceLayout>& a, const std::vector<PieceLayout>& b)
+{
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (a[i] == b[i])
+            continue;
+        if (a[i].corners != b[i].corners)
+            return "piece " + a[i].name + " lies at " + CornersText(a[i].corners) + " in one and at " +
+                   CornersText(b[i].corners) + " in the other";
+        return "piece " + a[i].name + " shows its " + (a[i].facesBack ? "back" : "front") + " in one and its " +
+               (b[i].facesBack ? "back" : "front") + " in the other";
+    }
+    return "the pieces differ in number";
 }
 
 // A tap somewhere on the unit segment about the line's middle, where the game measures taps:
@@ -69,74 +125,119 @@ bool Solve(const std::filesystem::path& assetsRoot, const std::string& name, Sol
     std::unique_ptr<LevelSession> session = LevelSession::Open(assetsRoot, name, error);
     if (!session)
         return false;
-    BaseLevel& level = session->level();
-    const int n = static_cast<int>(level.FoldLines().size());
+    Engine& engine = session->engine();
+    GameObject* original = engine.resources().LoadTemplate("Levels/" + name);
+    const int n = static_cast<int>(session->level().FoldLines().size());
+    const std::vector<FoldLines2D> lines = session->level().FoldLines();
     counts.lines = n;
+    // A level keeps what earlier folds taught its pieces (a piece found on a line's folding
+    // side stays marked for it), so every order is played on a fresh copy, as after a restart.
+    auto fresh = [&]() -> BaseLevel* {
+        GameObject* copy = Instantiate(original);
+        BaseLevel* level = copy ? copy->GetComponent<BaseLevel>() : nullptr;
+        if (level) {
+            level->GenerateLevelInPlaying();
+            FrameSystems::Of(engine).RunFrame(1.0f / 60.0f);
+        }
+        return level;
+    };
+    auto discard = [&](BaseLevel* level) {
+        if (level->lineRenderComponent)
+            level->lineRenderComponent->ReturnLineToPool();
+        engine.DestroyImmediate(level->gameObject());
+        FrameSystems::Of(engine).RunFrame(1.0f / 60.0f);
+    };
+    discard(&session->level());
+
     long long taps = 0;
-    std::vector<std::vector<std::pair<long, long>>> firstLayout;
+    std::vector<PieceLayout> firstLayout;
     std::vector<int> firstWin;
     std::map<int, int> missed;
+    std::set<std::vector<int>> blockedPrefixes;
+    std::set<std::pair<std::vector<int>, std::string>> looks;
 
-    auto tap = [&](int line) {
-        ++taps;
-        level.DoActionForLineIndex(line);
-        const bool turned = level.isPlaying;
-        Settle(*session);
-        return turned;
+    // Plays one order on a fresh copy; false when a tap turned nothing (that prefix is blocked).
+    auto play = [&](const std::vector<int>& order) {
+        BaseLevel* level = fresh();
+        if (!level) {
+            error = "Levels/" + name + ".json: the template's root has no BaseLevel";
+            return false;
+        }
+        std::vector<int> prefix;
+        bool complete = true;
+        for (int line : order) {
+            ++taps;
+            int instead = -1;
+            if (PickNearMiddle(*level, line, instead) == line)
+                counts.pickedByTap.insert(line);
+            else
+                missed.emplace(line, instead);
+            prefix.push_back(line);
+            level->DoActionForLineIndex(line);
+            if (!level->isPlaying) {
+                blockedPrefixes.insert(prefix);
+                ++counts.blocked;
+                complete = false;
+                break;
+            }
+            Settle(level, engine);
+        }
+        if (complete) {
+            ++counts.orders;
+            if (level->isWin()) {
+                ++counts.winning;
+                counts.leastTapsToWin = n;
+                if (counts.winningOrders.size() < 64)
+                    counts.winningOrders.push_back(order);
+                const auto layout = Layout(*level);
+                std::string where;
+                for (const PieceLayout& piece : layout)
+                    where += CornersText(piece.corners) + (piece.facesBack ? "b;" : "f;");
+                if (looks.emplace(Stacking(*level), where).second)
+                    counts.distinctLooks.push_back(order);
+                if (firstWin.empty()) {
+                    firstWin = order;
+                    firstLayout = layout;
+                } else if (layout != firstLayout && counts.differentLayouts.empty()) {
+                    counts.differentLayouts = "the winning orders " + OrderText(firstWin) + " and " +
+                                              OrderText(order) + " lay the sheet differently: " +
+                                              LayoutDifference(firstLayout, layout);
+                }
+            } else {
+                ++counts.failing;
+            }
+        }
+        discard(level);
+        return complete;
     };
-    std::vector<int> prefix;
+
+    // The orders the rules allow: each tap on a line that is unfolded with all its show lines
+    // folded (the candidate rule depends on the folded lines alone).
+    std::vector<int> order;
+    std::vector<bool> folded(static_cast<std::size_t>(n), false);
     std::function<void()> walk = [&] {
-        const std::vector<int> pickable = level.GetFoldableLineList(level.foldedlines, false);
-        for (int line : pickable) {
+        if (!error.empty() || counts.partial)
+            return;
+        if (blockedPrefixes.count(order))
+            return;
+        if (static_cast<int>(order.size()) == n) {
             if (taps >= tapBudget) {
                 counts.partial = true;
                 return;
             }
-            counts.everPickable.insert(line);
-            int instead = -1;
-            if (PickNearMiddle(level, line, instead) == line)
-                counts.pickedByTap.insert(line);
-            else
-                missed.emplace(line, instead);
-            if (!tap(line)) {
-                ++counts.blocked;
+            play(order);
+            return;
+        }
+        for (int line = 0; line < n; ++line) {
+            if (folded[static_cast<std::size_t>(line)] ||
+                !lines[static_cast<std::size_t>(line)].CheckShouldShowLine(order, false))
                 continue;
-            }
-            prefix.push_back(line);
-            if (static_cast<int>(prefix.size()) == n) {
-                ++counts.orders;
-                if (level.isWin()) {
-                    ++counts.winning;
-                    counts.leastTapsToWin = n;
-                    if (counts.winningOrders.size() < 64)
-                        counts.winningOrders.push_back(prefix);
-                    const auto layout = Layout(level);
-                    if (firstWin.empty()) {
-                        firstWin = prefix;
-                        firstLayout = layout;
-                    } else if (layout != firstLayout && counts.differentLayouts.empty()) {
-                        counts.differentLayouts = "the winning orders " + OrderText(firstWin) + " and " +
-                                                  OrderText(prefix) + " lay the sheet differently";
-                    }
-                    tap(line); // the most recent fold: unfolds just it
-                } else {
-                    ++counts.failing;
-                    // The level unfolded everything itself; fold the rest of the way back.
-                    Settle(*session);
-                    for (std::size_t i = 0; i + 1 < prefix.size(); ++i)
-                        tap(prefix[i]);
-                }
-            } else {
-                walk();
-                tap(line);
-            }
-            prefix.pop_back();
-            if (level.foldedlines != prefix) {
-                error = "backing up from the taps " + OrderText(prefix) + " left the lines " +
-                        OrderText(level.foldedlines) + " folded";
-                counts.partial = true;
-                return;
-            }
+            counts.everPickable.insert(line);
+            folded[static_cast<std::size_t>(line)] = true;
+            order.push_back(line);
+            walk();
+            order.pop_back();
+            folded[static_cast<std::size_t>(line)] = false;
         }
     };
     walk();

@@ -11,6 +11,8 @@
 #include "level/BaseLevel.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -25,7 +27,8 @@ namespace {
 const char* const USAGE =
     "usage: crease-levels guide LevelN [--assets DIR] [--out FILE]\n"
     "       crease-levels compile [--check] [--assets DIR] [LevelN ...]\n"
-    "       crease-levels check [--assets DIR] [LevelN ...]\n";
+    "       crease-levels check [--assets DIR] [LevelN ...]\n"
+    "       crease-levels play LevelN --order 0,1,2 [--assets DIR]\n";
 
 struct Args {
     std::string command;
@@ -33,6 +36,7 @@ struct Args {
     fs::path out;
     std::vector<std::string> levels;
     bool check = false;
+    std::vector<int> order;
 };
 
 bool Parse(int argc, char** argv, Args& args)
@@ -44,7 +48,11 @@ bool Parse(int argc, char** argv, Args& args)
         const std::string a = argv[i];
         if ((a == "--assets" || a == "--out") && i + 1 < argc)
             (a == "--assets" ? args.assets : args.out) = argv[++i];
-        else if (a == "--check")
+        else if (a == "--order" && i + 1 < argc) {
+            std::stringstream list(argv[++i]);
+            for (std::string item; std::getline(list, item, ',');)
+                args.order.push_back(std::atoi(item.c_str()));
+        } else if (a == "--check")
             args.check = true;
         else if (!a.empty() && a[0] == '-')
             return false;
@@ -106,8 +114,8 @@ bool CheckLevel(const fs::path& assets, const std::string& name)
     }
     std::vector<std::string> errors = SolveErrors(counts, file);
     // Each winning order played at the game's own pace, to its "Wining", and its picture looked at.
-    for (std::size_t k = 0; k < counts.winningOrders.size(); ++k) {
-        const std::vector<int>& order = counts.winningOrders[k];
+    for (std::size_t k = 0; k < counts.distinctLooks.size(); ++k) {
+        const std::vector<int>& order = counts.distinctLooks[k];
         std::unique_ptr<LevelSession> session = LevelSession::Open(assets, name, error);
         if (!session) {
             errors.push_back(file + ": " + error);
@@ -138,6 +146,35 @@ bool CheckLevel(const fs::path& assets, const std::string& name)
     for (const std::string& e : errors)
         std::cerr << "error: " << e << "\n";
     return errors.empty();
+}
+
+// Taps the lines in the given order at the game's pace and prints, after each tap, where every
+// piece of the plain paper layer lies: for finding out why a level plays the way it does.
+int Play(const Args& args)
+{
+    if (args.levels.size() != 1) {
+        std::cerr << USAGE;
+        return 2;
+    }
+    std::string error;
+    std::unique_ptr<LevelSession> session = LevelSession::Open(args.assets, args.levels[0], error);
+    if (!session) {
+        std::cerr << "error: " << error << "\n";
+        return 1;
+    }
+    BaseLevel& level = session->level();
+    for (int line : args.order) {
+        session->Tap(line);
+        std::cout << "tap " << line << ": folded " << OrderText(level.foldedlines) << "\n";
+        for (std::size_t i = 0; i < level.paperPieceCreator->pieceCache.size(); ++i) {
+            BasePiece* piece = level.paperPieceCreator->pieceCache[i].Get();
+            std::cout << "  " << piece->gameObject()->name << " folds [" << OrderText(piece->foldLines) << "] marks ["
+                      << OrderText(piece->leftSideOfLines) << "] at " << level.paperPieceCreator->polygonCache[i]->ToString()
+                      << "\n";
+        }
+    }
+    std::cout << (session->won() ? "Wining\n" : "not won\n");
+    return 0;
 }
 
 int Check(const Args& args)
@@ -197,6 +234,8 @@ int main(int argc, char** argv)
         return Compile(args);
     if (args.command == "check")
         return Check(args);
+    if (args.command == "play")
+        return Play(args);
     std::cerr << USAGE;
     return 2;
 }
