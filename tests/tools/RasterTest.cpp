@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 namespace crease::levels {
@@ -188,6 +189,27 @@ TEST_F(Raster, FoldLinesAndShadowsOnlyWhenAsked)
     ExpectColour(full.GetPixel(20, 5), kRed, "the line's middle");
     EXPECT_LT(full.GetPixel(20, 30).r, 0.97f) << "the shadow just right of the flap";
     ExpectColour(full.GetPixel(10, 30), kWhite, "the flap covers its own shadow");
+}
+
+TEST_F(Raster, BrokenMeshDataDrawsWhatItCanAndNothingElse)
+{
+    // Level files are outside input: far-off and non-finite corners and texture coordinates.
+    // Nothing may overflow on its way to a pixel index.
+    auto t = Texture(1, 1, {kRed});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    MeshRenderer* far = Quad({0, 0}, {1e30f, 4}, glm::vec4(0), kWhite, t);
+    far->gameObject()->GetComponent<MeshFilter>()->mesh->SetUV({{nan, 0}, {1e30f, -1e30f}, {0, 1}, {1, 0}});
+    Quad({0, 0}, {nan, 4}, glm::vec4(0), kGreen);
+    Quad({2, 2}, {4, 4}, glm::vec4(-1), kBlue);
+    LineRenderer* line = engine.CreateGameObject("Line")->AddComponent<LineRenderer>();
+    line->positions = {{-1e30f, 1, 0}, {nan, 1, 0}};
+    RasterView view;
+    view.lines = true;
+    const Texture2D image = Render(4, 4, view);
+    ExpectColour(image.GetPixel(3, 3), kBlue, "the sound quad");
+    // The one-texel texture shows red whatever the coordinates; the quad with a corner at
+    // infinity draws nothing over it.
+    ExpectColour(image.GetPixel(0, 0), kRed, "a quad reaching far beyond the view covers it");
 }
 
 TEST(RasterPNG, WritesTopRowFirst)

@@ -61,10 +61,19 @@ struct Item {
     float lift;
 };
 
+// A pixel index from a coordinate, kept within a pixel of [0, size) so that far-off or broken
+// values (level files are outside input) neither overflow the cast nor read outside.
+int PixelIndex(double v, int size)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return static_cast<int>(std::floor(std::clamp(v, -1.0, size + 1.0)));
+}
+
 glm::vec4 Sample(const Texture2D& t, glm::vec2 uv, Sampling sampling)
 {
-    const double x = double(uv.x) * t.width();
-    const double y = double(uv.y) * t.height();
+    const double x = std::isfinite(uv.x) ? std::clamp(double(uv.x), -1.0, 2.0) * t.width() : 0.0;
+    const double y = std::isfinite(uv.y) ? std::clamp(double(uv.y), -1.0, 2.0) * t.height() : 0.0;
     if (sampling == Sampling::Nearest)
         return t.GetPixel(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
     // GL's linear filter: texel centres at half-integers, clamped to the edge.
@@ -124,10 +133,10 @@ void DrawTriangle(Target& target, const glm::vec3 (&w)[3], const glm::vec2 (&uv)
     const int W = target.view.width, H = target.view.height;
     const double minX = std::min({p[0].x, p[1].x, p[2].x}), maxX = std::max({p[0].x, p[1].x, p[2].x});
     const double minY = std::min({p[0].y, p[1].y, p[2].y}), maxY = std::max({p[0].y, p[1].y, p[2].y});
-    const int x0 = std::max(0, static_cast<int>(std::floor(minX - 0.5)));
-    const int x1 = std::min(W - 1, static_cast<int>(std::ceil(maxX - 0.5)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(minY - 0.5)));
-    const int y1 = std::min(H - 1, static_cast<int>(std::ceil(maxY - 0.5)));
+    const int x0 = std::max(0, PixelIndex(minX - 0.5, W));
+    const int x1 = std::min(W - 1, PixelIndex(maxX + 0.5, W));
+    const int y0 = std::max(0, PixelIndex(minY - 0.5, H));
+    const int y1 = std::min(H - 1, PixelIndex(maxY + 0.5, H));
     const bool tl[3] = {TopLeft(p[1], p[2]), TopLeft(p[2], p[0]), TopLeft(p[0], p[1])};
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
@@ -207,16 +216,16 @@ void DrawLines(Target& target, Engine& engine)
         if (line->material)
             colour *= line->material->color();
         const double half = line->width * 0.5;
-        if (half <= 0.0)
+        if (!(half > 0.0) || !std::isfinite(half))
             continue;
         for (const auto& [a3, b3] : line->DrawnSegments()) {
             const glm::dvec2 a(a3.x, a3.y), b(b3.x, b3.y);
             const glm::dvec2 pa = target.ToPixels(a3), pb = target.ToPixels(b3);
             const double rx = half * target.sx + 1.0, ry = half * target.sy + 1.0;
-            const int x0 = std::max(0, static_cast<int>(std::floor(std::min(pa.x, pb.x) - rx)));
-            const int x1 = std::min(W - 1, static_cast<int>(std::ceil(std::max(pa.x, pb.x) + rx)));
-            const int y0 = std::max(0, static_cast<int>(std::floor(std::min(pa.y, pb.y) - ry)));
-            const int y1 = std::min(H - 1, static_cast<int>(std::ceil(std::max(pa.y, pb.y) + ry)));
+            const int x0 = std::max(0, PixelIndex(std::min(pa.x, pb.x) - rx, W));
+            const int x1 = std::min(W - 1, PixelIndex(std::max(pa.x, pb.x) + rx, W));
+            const int y0 = std::max(0, PixelIndex(std::min(pa.y, pb.y) - ry, H));
+            const int y1 = std::min(H - 1, PixelIndex(std::max(pa.y, pb.y) + ry, H));
             const glm::dvec2 ab = b - a;
             const double len2 = ab.x * ab.x + ab.y * ab.y;
             for (int y = y0; y <= y1; ++y)
