@@ -96,8 +96,11 @@ AssemblyResult CheckAssembly(LevelSession& folded, const std::string& pictureRes
     // The view takes in whatever of the sheet reaches beyond the picture, in whole pixels of it.
     const glm::vec2 pixel((hi.x - lo.x) / W, (hi.y - lo.y) / H);
     const glm::vec4 reach = SheetReach(folded.root(), lo, hi);
+    // At most the picture's own size on each side: the pixels beyond only need to be counted.
     auto margin = [](float beyond, float size, int limit) {
-        return std::min(limit, static_cast<int>(std::ceil(beyond / size - 1e-3f)));
+        if (!(beyond > 0.0f))
+            return 0;
+        return static_cast<int>(std::min(static_cast<float>(limit), std::ceil(beyond / size - 1e-3f)));
     };
     const int ml = margin(reach[0], pixel.x, W), mb = margin(reach[1], pixel.y, H);
     const int mr = margin(reach[2], pixel.x, W), mt = margin(reach[3], pixel.y, H);
