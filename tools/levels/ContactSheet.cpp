@@ -199,6 +199,7 @@ bool WriteContactSheet(const std::filesystem::path& assetsRoot, const std::vecto
     }
     Font font;
     // The typeface is copied into the assets at build time; Debian's package has it too.
+    // Without either the sheet still shows every level, uncaptioned, in the order given.
     font.Load({assetsRoot / "Fonts" / "Quicksand-Medium.ttf", "/usr/share/fonts/truetype/quicksand/Quicksand-Medium.ttf"});
 
     const int cellW = ContactSheetLayout::CELL_WIDTH, cellH = ContactSheetLayout::CELL_HEIGHT;
