@@ -1,10 +1,11 @@
 // The shipped build's size and the start-up times of both builds in headless Chromium:
 // `node measure.mjs SHIP_DIR` (through `web/tests/run.sh --measure`, which serves the builds).
 // Prints Markdown tables and exits 1 when a target is missed.
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { openBrowser, saveText } from './lib/browser.mjs';
+import { shippedFiles } from './lib/shipped.mjs';
 
 const LOADS = 5;
 const MB = 1e6;
@@ -47,14 +48,6 @@ function marker() {
   }, 20);
 }
 
-function filesOf(dir) {
-  return readdirSync(dir).flatMap((name) => {
-    const path = join(dir, name);
-    if (statSync(path).isDirectory()) return name === 'artifacts' ? [] : filesOf(path);
-    return [path];
-  });
-}
-
 const median = (xs) => {
   const v = xs.filter((x) => typeof x === 'number').sort((a, b) => a - b);
   if (v.length === 0) return null;
@@ -63,8 +56,12 @@ const median = (xs) => {
 const ms = (x) => (x === null ? 'n/a' : `${Math.round(x)} ms`);
 const mb = (x) => `${(x / MB).toFixed(2)} MB`;
 
+// Paths under the server's root that the loads fetched.
+const fetched = new Set();
+
 async function loadOnce(page, waitForLevel1) {
   const b = await openBrowser();
+  b.page.on('response', (r) => fetched.add(new URL(r.url()).pathname));
   try {
     await b.page.addInitScript(marker);
     await b.page.goto(b.url(page), { waitUntil: 'load' });
@@ -79,8 +76,21 @@ async function loadOnce(page, waitForLevel1) {
   }
 }
 
+// Loads take turns, so that a change of the machine's load hits the peer and both builds alike.
+const testBuilt = process.env.CREASE_WEB_TEST_BUILT === '1';
+const blank = [], ship = [], test = [];
+for (let i = 0; i < LOADS; i++) {
+  blank.push(await loadOnce('blank/index.html', false));
+  ship.push(await loadOnce(process.env.CREASE_WEB_SHIP_PAGE, false));
+  if (testBuilt) test.push(await loadOnce(process.env.CREASE_WEB_TEST_PAGE, true));
+}
+
 const shipDir = process.argv[2];
-const files = filesOf(shipDir).map((path) => {
+// What the page fetched from the shipped build counts too, wherever it lies.
+const paths = new Set(shippedFiles(shipDir));
+for (const p of fetched)
+  if (p.startsWith('/ship/') && existsSync(join(shipDir, p.slice(6)))) paths.add(join(shipDir, p.slice(6)));
+const files = [...paths].map((path) => {
   const bytes = readFileSync(path);
   return { file: relative(shipDir, path), raw: bytes.length, gzip: gzipSync(bytes, { level: 9 }).length };
 });
@@ -91,15 +101,6 @@ console.log('| file | bytes | gzip -9 |');
 console.log('|---|---|---|');
 for (const f of files.sort((a, b) => b.raw - a.raw)) console.log(`| ${f.file} | ${f.raw} | ${f.gzip} |`);
 console.log(`| total | ${total.raw} (${mb(total.raw)}) | ${total.gzip} (${mb(total.gzip)}) |`);
-
-// Loads take turns, so that a change of the machine's load hits the peer and both builds alike.
-const testBuilt = process.env.CREASE_WEB_TEST_BUILT === '1';
-const blank = [], ship = [], test = [];
-for (let i = 0; i < LOADS; i++) {
-  blank.push(await loadOnce('blank/index.html', false));
-  ship.push(await loadOnce(process.env.CREASE_WEB_SHIP_PAGE, false));
-  if (testBuilt) test.push(await loadOnce(process.env.CREASE_WEB_TEST_PAGE, true));
-}
 
 const row = (what, runs, key) => `| ${what} | ${ms(median(runs.map((r) => r[key])))} | ${runs.map((r) => ms(r[key])).join(', ')} |`;
 console.log(`\nStart-up in headless Chromium (swiftshader WebGL, 390 × 844 at 2×, served from 127.0.0.1), ${LOADS} loads each, fresh profile each, ms from navigation:\n`);

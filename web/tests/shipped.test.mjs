@@ -1,23 +1,18 @@
 // The shipped build must not carry the test build's debug hook.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync, statSync } from 'node:fs';
-import { join } from 'node:path';
+import { readFileSync } from 'node:fs';
 import { openBrowser, printLog, saveText } from './lib/browser.mjs';
+import { shippedFiles } from './lib/shipped.mjs';
 
 const built = process.env.CREASE_WEB_SHIP_BUILT === '1';
 const dir = process.env.CREASE_WEB_SHIP_DIR;
 
-function files(d) {
-  return readdirSync(d).flatMap((n) => {
-    const p = join(d, n);
-    return statSync(p).isDirectory() ? files(p) : [p];
-  });
-}
-
 test('the shipped build has no creaseDebug', { skip: built ? false : 'no shipped build (build-web/) to check', timeout: 60000 }, async (t) => {
   await t.test('no file of it names the hook', () => {
-    const naming = files(dir).filter((f) => readFileSync(f).includes('creaseDebug'));
+    const files = shippedFiles(dir);
+    assert.ok(files.some((f) => f.endsWith('.wasm')), `no .wasm among the shipped files ${files}`);
+    const naming = files.filter((f) => readFileSync(f).includes('creaseDebug'));
     assert.deepEqual(naming, []);
   });
 
