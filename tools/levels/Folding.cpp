@@ -253,9 +253,11 @@ bool FindWinningOrder(const LevelSource& source, FoldedSheet& sheet, std::string
         if (FoldSheet(source, order, sheet, why))
             return true;
         if (first.empty())
-            first = "in the order " + OrderText(order) + " " + why;
+            first = why;
     }
-    error = "no order of the lines wins (" + first + ")";
+    // With one order allowed the reason is the level's; with several, the first one's.
+    error = orders.size() == 1 ? first
+                               : "no order of the lines wins: in the order " + OrderText(orders.front()) + ", " + first;
     return false;
 }
 

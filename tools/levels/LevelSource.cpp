@@ -253,7 +253,7 @@ bool ParseLevelSource(const json& document, const std::string& file, const fs::p
         for (const char* end : {"A", "B"}) {
             const glm::dvec2 p = end[0] == 'A' ? line.A : line.B;
             if (PointInsideOutline(out.outline, p) || PointOnOutline(out.outline, p, 1e-6))
-                return r.Fail(field + "." + end, "lies inside the sheet; both ends of a line must lie outside it");
+                return r.Fail(field + "." + end, "lies inside the sheet");
         }
         out.foldLines.push_back(line);
     }
