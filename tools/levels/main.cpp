@@ -2,6 +2,7 @@
 // designer paints a level's picture over, and checks compiled levels by playing them.
 #include "Assembly.h"
 #include "Compiler.h"
+#include "ContactSheet.h"
 #include "Guide.h"
 #include "LevelSession.h"
 #include "Solver.h"
@@ -28,7 +29,8 @@ const char* const USAGE =
     "usage: crease-levels guide LevelN [--assets DIR] [--out FILE]\n"
     "       crease-levels compile [--check] [--assets DIR] [LevelN ...]\n"
     "       crease-levels check [--assets DIR] [LevelN ...]\n"
-    "       crease-levels play LevelN --order 0,1,2 [--assets DIR]\n";
+    "       crease-levels play LevelN --order 0,1,2 [--assets DIR]\n"
+    "       crease-levels preview [--assets DIR] [--out FILE] [LevelN ...]\n";
 
 struct Args {
     std::string command;
@@ -177,6 +179,37 @@ int Play(const Args& args)
     return 0;
 }
 
+// One picture of every compiled level, flat and folded in its winning order.
+int Preview(const Args& args)
+{
+    std::vector<SheetEntry> entries;
+    std::vector<std::string> names = args.levels.empty() ? ListLevelSources(args.assets) : args.levels;
+    int failed = 0;
+    for (const std::string& name : names) {
+        if (!fs::exists(args.assets / "Levels" / (name + ".json")))
+            continue; // not compiled (yet)
+        LevelSource source;
+        FoldedSheet sheet;
+        std::string error;
+        if (!ReadLevelSource(args.assets, name, source, error) || !FindWinningOrder(source, sheet, error)) {
+            std::cerr << "error: " << (error.rfind("LevelSources/", 0) == 0 ? "" : source.file + ": ") << error << "\n";
+            ++failed;
+            continue;
+        }
+        entries.push_back({name, sheet.order});
+    }
+    const fs::path out = args.out.empty() ? fs::path(CREASE_SOURCE_DIR) / "build" / "level-preview.png" : args.out;
+    std::error_code ec;
+    fs::create_directories(out.parent_path(), ec);
+    std::string error;
+    if (entries.empty() || !WriteContactSheet(args.assets, entries, out, error)) {
+        std::cerr << "error: " << (entries.empty() ? "no compiled levels to show" : error) << "\n";
+        return 1;
+    }
+    std::cout << entries.size() << " levels: " << out.string() << "\n";
+    return failed ? 1 : 0;
+}
+
 int Check(const Args& args)
 {
     std::vector<std::string> names = args.levels;
@@ -236,6 +269,8 @@ int main(int argc, char** argv)
         return Check(args);
     if (args.command == "play")
         return Play(args);
+    if (args.command == "preview")
+        return Preview(args);
     std::cerr << USAGE;
     return 2;
 }
