@@ -3,6 +3,10 @@
 function(crease_layer name)
   cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
+  # A build may leave out sources its platform cannot have (the browser has no SQLite).
+  if(CREASE_EXCLUDED_SOURCES)
+    list(FILTER sources EXCLUDE REGEX "${CREASE_EXCLUDED_SOURCES}")
+  endif()
   if(sources)
     add_library(crease_${name} STATIC ${sources})
     target_include_directories(crease_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -24,6 +24,7 @@
 #include "infra/SoundManager.h"
 #include "infra/SplashSceneController.h"
 #include "infra/VibrationManager.h"
+#include "platform/FrameLoop.h"
 #include "platform/GL.h"
 #include "platform/HeadlessRunner.h"
 #include "platform/OpenALAudio.h"
@@ -130,25 +131,19 @@ int RunWindow(const DesktopOptions& options, Window& window, Renderer& renderer,
         ApplicationPause::Notify(now);
     });
     (void)options;
-    Clock::time_point last = Clock::now();
+    FrameLoop loop(session.engine, renderer);
     while (!window.shouldClose()) {
         window.PollEvents();
-        const Clock::time_point now = Clock::now();
-        // A long stall (a dragged window, a debugger) must not become one giant step.
-        const float delta = std::min(static_cast<float>(std::chrono::duration<double>(now - last).count()), 0.1f);
-        last = now;
-        const glm::ivec2 size = window.framebufferSize();
-        if (size.x <= 0 || size.y <= 0) {
+        switch (loop.Step(window.framebufferSize(), paused)) {
+        case FrameLoop::Result::Skipped:
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
-            continue;
+            break;
+        case FrameLoop::Result::Stepped:
+            break;
+        case FrameLoop::Result::Drawn:
+            window.SwapBuffers();
+            break;
         }
-        FrameSystems& systems = FrameSystems::Of(session.engine);
-        systems.screenSize = glm::vec2(size);
-        systems.RunFrame(delta);
-        if (paused && size.x <= 1) continue;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        renderer.Render(session.engine, size);
-        window.SwapBuffers();
     }
     return 0;
 }

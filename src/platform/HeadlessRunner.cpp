@@ -180,8 +180,10 @@ nlohmann::json Vector(const glm::vec3& v)
 
 } // namespace
 
+#ifndef __EMSCRIPTEN__
 // What the game keeps lives in the data folder (--data-dir has set CREASE_DATA_DIR): the saved
 // progress, and the analytics and crash-reporter lines. The settings come with the assets.
+// The browser's version is in web/WebServices.cpp.
 void InstallPlatformServices(const std::filesystem::path& assetsRoot)
 {
     KeyValueStore::SetCurrent(SqliteKeyValueStore::OpenDefault(std::getenv));
@@ -190,6 +192,7 @@ void InstallPlatformServices(const std::filesystem::path& assetsRoot)
         ServiceDataSink::SetCurrent(std::make_shared<FileDataSink>(dataFolder));
     Settings::SetCurrent(Settings::Load(assetsRoot / "settings.json", std::getenv));
 }
+#endif
 
 // ---- the runner ----------------------------------------------------------------------------
 

@@ -30,7 +30,8 @@ int HeadlessMain(int argc, char** argv);
 
 // The services a real run keeps in the data folder (the saved progress in SQLite, the analytics
 // and crash-reporter lines) and the settings read from the assets; the headless runner and the
-// desktop window both install them.
+// desktop window both install them. The browser build installs its own: local storage, the
+// console, vibration and window.open.
 void InstallPlatformServices(const std::filesystem::path& assetsRoot);
 
 // Drives one engine at the fixed step and carries out script commands.

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/KeyValueStore.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace crease {
+
+// Text under text keys, as the browser's localStorage keeps it.
+class TextStorage {
+public:
+    virtual ~TextStorage() = default;
+    virtual std::optional<std::string> GetItem(const std::string& key) = 0;
+    // False with `error` when the browser refuses the write (storage full, or switched off).
+    virtual bool SetItem(const std::string& key, const std::string& value, std::string& error) = 0;
+    virtual void RemoveItem(const std::string& key) = 0;
+};
+
+// The browser's store: every key under "crease:" in local storage, so the game's keys cannot
+// meet another page's on the same address. Local storage holds text only, so each value carries
+// its kind in front: "i:12", "f:0.5", "t:any text". A write is in local storage when the call
+// returns; the browser keeps it across reloads and restarts.
+//
+// Damaged values are read as far as they can be, with one warning per key (the shared rule of
+// KeyValueStore): a number that does not read as its kind reads as missing; a value without a
+// kind (written by hand or by something else) reads as text.
+class WebKeyValueStore : public KeyValueStore {
+public:
+    static constexpr const char* KEY_PREFIX = "crease:";
+
+    explicit WebKeyValueStore(std::shared_ptr<TextStorage> storage);
+
+    // The stored text of a value.
+    static std::string Encode(const StoredValue& value);
+
+protected:
+    std::optional<StoredValue> Load(std::string_view key) override;
+    void Store(std::string_view key, const StoredValue& value) override;
+    bool Contains(std::string_view key) override;
+    void Remove(std::string_view key) override;
+
+private:
+    static std::string StorageKey(std::string_view key);
+    std::shared_ptr<TextStorage> storage;
+};
+
+} // namespace crease

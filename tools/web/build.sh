@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The browser build of the game (docs/web.md).
+#   tools/web/build.sh          the shipped page in build-web/
+#   tools/web/build.sh --test   the test build in build-web-test/, with the browser tests' hook
+# First the assets the page packs are made natively (build/web-host: the typeface, the icons and
+# pictures rasterised from SVG, the compiled levels), then the page with emscripten.
+# CREASE_WEB_OPT picks the optimisation (default -O2; docs/performance.md compares -Oz).
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+out="$root/build-web"
+test_build=OFF
+case "${1:-}" in
+  "") ;;
+  --test) out="$root/build-web-test"; test_build=ON ;;
+  *) echo "usage: tools/web/build.sh [--test]" >&2; exit 2 ;;
+esac
+host="$root/build/web-host"
+jobs="${JOBS:-$(nproc)}"
+
+for tool in emcc emcmake cmake; do
+  command -v "$tool" >/dev/null 2>&1 || {
+    echo "tools/web/build.sh: $tool is missing; tools/install-deps.sh installs it (Debian: emscripten, node-acorn)" >&2
+    exit 1
+  }
+done
+# Debian's emscripten runs its JavaScript optimiser with node, which needs acorn from here.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+
+echo "== native assets ($host)"
+if [ ! -f "$host/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$host" -DCMAKE_BUILD_TYPE=Release -DCREASE_TESTS=OFF
+fi
+targets=(crease_assets)
+# The compiled levels, once the tools folder makes them.
+if cmake --build "$host" --target help | grep -q '^\.\.\. crease_levels$'; then
+  targets+=(crease_levels)
+fi
+cmake --build "$host" -j "$jobs" --target "${targets[@]}"
+
+echo "== the page ($out)"
+emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DCREASE_TESTS=OFF -DCREASE_BENCH=OFF \
+  -DCREASE_FUZZ=OFF -DCREASE_WEB_TEST="$test_build" -DCREASE_WEB_OPT="${CREASE_WEB_OPT:--O2}" >/dev/null
+cmake --build "$out" -j "$jobs" --target crease_web
+
+echo "== built $out:"
+for f in index.html index.js index.wasm index.data; do
+  printf '  %-11s %9d bytes\n' "$f" "$(stat -c %s "$out/$f")"
+done
