@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  openBrowser, canvasBox, hasHook, readState, waitForState, tapObject, tapPoints, tapCanvas, shot,
+  openBrowser, canvasBox, hasHook, readState, waitForState, tapObject, tapPoints, tapCanvas, rectOf, shot,
   saveText, printLog, DEVICE_SCALE,
 } from './lib/browser.mjs';
 import { adCard, baseLevel, levelController, sliderValue, visibleTexts } from './lib/state.mjs';
@@ -15,6 +15,10 @@ const LEVEL_1_WITHIN_MS = 5000;
 const AD_CLOSABLE_WITHIN_MS = 15000;
 
 const showsText = (text) => (s) => visibleTexts(s).includes(text);
+// The controller has made its level: before its start the scene's own "LEVEL 1" stands there.
+const levelMade = (s) => Boolean(levelController(s)?.level);
+const playing = (text) => (s) => levelMade(s) && visibleTexts(s).includes(text);
+const localStorageOf = (page) => page.evaluate(() => ({ ...localStorage }));
 
 // Closes the app-open ad card a launch shows, by tapping its close button where it is drawn.
 async function closeLaunchAd(page, shotName) {
@@ -52,10 +56,11 @@ test('a first launch: splash, level 1 under the launch ad, a fold that wins, lev
       assert.notEqual(first.scene, 'GameplayScene', 'the first frames show the gameplay scene, not the launch scene');
       await shot(page, 'splash');
       const left = LEVEL_1_WITHIN_MS - (Date.now() - navigated);
-      const { state } = await waitForState(page, showsText('LEVEL 1'), { timeout: Math.max(left, 0), what: '"LEVEL 1" within 5 s of navigation' });
+      const { state, at } = await waitForState(page, playing('LEVEL 1'), { timeout: Math.max(left, 0), what: '"LEVEL 1" within 5 s of navigation' });
+      console.log(`"LEVEL 1" shown ${at - navigated} ms after navigation`);
+      assert.ok(at - navigated <= LEVEL_1_WITHIN_MS, `"LEVEL 1" came ${at - navigated} ms after navigation`);
       assert.equal(state.scene, 'GameplayScene');
       assert.equal(levelController(state).currentLevel, 0);
-      console.log(`"LEVEL 1" shown ${Date.now() - navigated} ms after navigation`);
     });
 
     await step('the launch ad card closes on a tap at its close button', async () => {
@@ -103,18 +108,19 @@ test('a first launch: splash, level 1 under the launch ad, a fold that wins, lev
     });
 
     await step('a reload keeps level 2', async () => {
+      saveText('local-storage-after-win.json', JSON.stringify(await localStorageOf(page), null, 2) + '\n');
       await page.reload({ waitUntil: 'load' });
-      const { state } = await waitForState(page, (s) => levelController(s) !== null, { timeout: 8000, what: 'the gameplay scene after the reload' });
-      assert.equal(levelController(state).currentLevel, 1);
-      assert.ok(visibleTexts(state).includes('LEVEL 2'), `"LEVEL 2" is not shown after the reload: ${visibleTexts(state)}`);
-      saveText('local-storage-after-win.json', JSON.stringify(await page.evaluate(() => ({ ...localStorage })), null, 2) + '\n');
+      const { state } = await waitForState(page, levelMade, { timeout: 8000, what: 'a level made after the reload' });
       await shot(page, 'level-2-reloaded');
+      assert.equal(levelController(state).currentLevel, 1);
+      assert.equal(levelController(state).level, 'Level2');
+      assert.ok(visibleTexts(state).includes('LEVEL 2'), `"LEVEL 2" is not shown after the reload: ${visibleTexts(state)}`);
     });
 
     await step('with local storage cleared a reload starts again at level 1', async () => {
       await page.evaluate(() => localStorage.clear());
       await page.reload({ waitUntil: 'load' });
-      const { state } = await waitForState(page, (s) => levelController(s) !== null, { timeout: 8000, what: 'the gameplay scene after the reload' });
+      const { state } = await waitForState(page, levelMade, { timeout: 8000, what: 'a level made after the reload' });
       assert.equal(levelController(state).currentLevel, 0);
       assert.ok(visibleTexts(state).includes('LEVEL 1'));
     });
@@ -151,7 +157,7 @@ test('the settings switches keep their values across a reload', { timeout: 12000
   try {
     await step('a first launch shows every switch on', async () => {
       await page.goto(b.url(b.cfg.testPage), { waitUntil: 'load' });
-      await waitForState(page, showsText('LEVEL 1'), { timeout: 10000, what: '"LEVEL 1"' });
+      await waitForState(page, playing('LEVEL 1'), { timeout: 10000, what: '"LEVEL 1"' });
       await closeLaunchAd(page);
       const state = await openSettings(page);
       await shot(page, 'settings-first-launch');
@@ -159,8 +165,15 @@ test('the settings switches keep their values across a reload', { timeout: 12000
     });
 
     const expected = Object.fromEntries(SWITCHES.map(({ name, flip }) => [name, flip ? 0 : 1]));
-    await step('taps flip music and vibration off', async () => {
-      for (const { name, flip } of SWITCHES) if (flip) await tapObject(page, name);
+    await step('taps turn music and vibration off', async () => {
+      // A switch is a slider of two positions: a tap sets the end nearer to it, so the player
+      // taps the off end.
+      for (const { name, flip } of SWITCHES) {
+        if (!flip) continue;
+        const r = await rectOf(page, name);
+        assert.ok(r, `"${name}" has no rectangle on screen`);
+        await tapCanvas(page, { x: r.x + r.width * 0.15, y: r.y + r.height / 2 });
+      }
       const { state } = await waitForState(page, (s) => JSON.stringify(values(s)) === JSON.stringify(expected), {
         timeout: 3000,
         what: `switches at ${JSON.stringify(expected)}`,
@@ -171,12 +184,12 @@ test('the settings switches keep their values across a reload', { timeout: 12000
 
     await step('after a reload the settings panel shows the same values', async () => {
       await page.reload({ waitUntil: 'load' });
-      await waitForState(page, showsText('LEVEL 1'), { timeout: 10000, what: '"LEVEL 1" after the reload' });
+      await waitForState(page, playing('LEVEL 1'), { timeout: 10000, what: '"LEVEL 1" after the reload' });
       await closeLaunchAd(page);
       const state = await openSettings(page);
       await shot(page, 'settings-reloaded');
+      saveText('local-storage-settings.json', JSON.stringify(await localStorageOf(page), null, 2) + '\n');
       assert.deepEqual(values(state), expected);
-      saveText('local-storage-settings.json', JSON.stringify(await page.evaluate(() => ({ ...localStorage })), null, 2) + '\n');
     });
 
     await step('no console or page errors', async () => {

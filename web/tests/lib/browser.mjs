@@ -102,8 +102,9 @@ export async function waitForState(page, predicate, { timeout = 10000, what = 't
   const start = Date.now();
   let last = null;
   for (;;) {
+    const at = Date.now();
     last = await readState(page).catch(() => last);
-    if (last && predicate(last)) return { state: last, ms: Date.now() - start };
+    if (last && predicate(last)) return { state: last, at };
     if (Date.now() - start > timeout)
       throw new Error(`waited ${timeout} ms for ${what}; the game shows ${describeState(last)}`);
     await page.waitForTimeout(every);
@@ -129,6 +130,20 @@ export async function pointOf(page, name) {
 
 export async function tapPoints(page) {
   return page.evaluate(() => window.creaseDebug.tapPoints());
+}
+
+// The rectangle of the UI object `name` in CSS pixels from the canvas's top-left corner, from
+// its screenRect in the state line (pixels of the drawing buffer from its bottom-left corner).
+export async function rectOf(page, name) {
+  return page.evaluate((n) => {
+    const object = JSON.parse(window.creaseDebug.state()).objects.find((o) => o.name === n && o.active);
+    const r = object?.components.find((c) => c.type === 'RectTransform')?.screenRect;
+    const canvas = document.querySelector('canvas');
+    if (!r || !canvas) return null;
+    const box = canvas.getBoundingClientRect();
+    const sx = box.width / canvas.width, sy = box.height / canvas.height;
+    return { x: r[0] * sx, y: box.height - r[3] * sy, width: (r[2] - r[0]) * sx, height: (r[3] - r[1]) * sy };
+  }, name);
 }
 
 // A touch tap at a point given relative to the canvas's top-left corner (CSS pixels).
