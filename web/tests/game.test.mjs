@@ -154,13 +154,14 @@ test('the settings switches keep their values across a reload', { timeout: 12000
   const { page } = b;
   const step = stepper(t);
   const values = (s) => Object.fromEntries(SWITCHES.map(({ name }) => [name, sliderValue(s, name)]));
+  let firstShot = null;
   try {
     await step('a first launch shows every switch on', async () => {
       await page.goto(b.url(b.cfg.testPage), { waitUntil: 'load' });
       await waitForState(page, playing('LEVEL 1'), { timeout: 10000, what: '"LEVEL 1"' });
       await closeLaunchAd(page);
       const state = await openSettings(page);
-      await shot(page, 'settings-first-launch');
+      firstShot = decodePng(await shot(page, 'settings-first-launch'));
       assert.deepEqual(values(state), { 'Music Switch': 1, 'Sound Switch': 1, 'Vibration Switch': 1 });
     });
 
@@ -179,7 +180,17 @@ test('the settings switches keep their values across a reload', { timeout: 12000
         what: `switches at ${JSON.stringify(expected)}`,
       });
       assert.deepEqual(values(state), expected);
-      await shot(page, 'settings-flipped');
+      const flipped = decodePng(await shot(page, 'settings-flipped'));
+      // The knob moves on screen too, and only on the switches that were tapped.
+      for (const { name, flip } of SWITCHES) {
+        const r = await rectOf(page, name);
+        const box = await canvasBox(page);
+        const share = changedShare(firstShot, flipped, {
+          x: (box.x + r.x) * DEVICE_SCALE, y: (box.y + r.y) * DEVICE_SCALE, width: r.width * DEVICE_SCALE, height: r.height * DEVICE_SCALE,
+        });
+        if (flip) assert.ok(share > 0.2, `"${name}" looks the same after its tap (${(share * 100).toFixed(1)} % changed)`);
+        else assert.ok(share < 0.02, `"${name}" changed on screen without a tap (${(share * 100).toFixed(1)} % changed)`);
+      }
     });
 
     await step('after a reload the settings panel shows the same values', async () => {
