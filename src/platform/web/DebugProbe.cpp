@@ -5,12 +5,42 @@
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/LineRenderer.h"
+#include "engine/Ray.h"
 #include "engine/RectTransform.h"
 #include "level/BaseLevel.h"
 #include "level/FoldLines2D.h"
 #include "level/LineRenderComponent.h"
 
 namespace crease {
+
+namespace {
+
+// The level's pick for a tap at a screen point, found as the game's tap handlers find it: the
+// camera's ray onto the paper.
+int PickedAt(const BaseLevel& level, const Camera& camera, const glm::vec2& screen)
+{
+    const Ray ray = camera.ScreenPointToRay(screen);
+    float enter = 0.0f;
+    if (!Plane({0, 0, -1}, {0, 0, 0}).Raycast(ray, enter))
+        return -1;
+    const glm::vec3 hit = ray.GetPoint(enter);
+    return level.GetClosetLine({hit.x, hit.y});
+}
+
+// A point is only worth giving when a tap a few pixels beside it picks the same line: the page
+// turns it into CSS pixels and back, and a finger is not exact either.
+constexpr float MARGIN_PIXELS = 4.0f;
+
+bool PicksSteadily(const BaseLevel& level, const Camera& camera, const glm::vec2& screen, int line)
+{
+    for (const glm::vec2 offset : {glm::vec2(0, 0), glm::vec2(MARGIN_PIXELS, 0), glm::vec2(-MARGIN_PIXELS, 0),
+                                   glm::vec2(0, MARGIN_PIXELS), glm::vec2(0, -MARGIN_PIXELS)})
+        if (PickedAt(level, camera, screen + offset) != line)
+            return false;
+    return true;
+}
+
+} // namespace
 
 std::vector<FoldLineTap> FoldLineTapPoints(Engine& engine)
 {
@@ -38,19 +68,18 @@ std::vector<FoldLineTap> FoldLineTapPoints(Engine& engine)
         std::optional<glm::vec2> found;
         for (float shift : {0.0f, 0.1f, -0.1f, 0.2f, -0.2f, 0.3f, -0.3f, 0.4f, -0.4f}) {
             for (float side : {0.0f, 0.05f, -0.05f, 0.1f, -0.1f}) {
-                const glm::vec2 p = middle + shift * along + side * across;
-                if (level->GetClosetLine(p) == index) {
-                    found = p;
+                const glm::vec2 world = middle + shift * along + side * across;
+                const glm::vec3 screen = camera->WorldToScreenPoint({world.x, world.y, 0.0f});
+                if (PicksSteadily(*level, *camera, {screen.x, screen.y}, index)) {
+                    found = glm::vec2(screen.x, screen.y);
                     break;
                 }
             }
             if (found)
                 break;
         }
-        if (!found)
-            continue;
-        const glm::vec3 screen = camera->WorldToScreenPoint({found->x, found->y, 0.0f});
-        taps.push_back({index, {screen.x, screen.y}});
+        if (found)
+            taps.push_back({index, *found});
     }
     return taps;
 }
