@@ -27,13 +27,14 @@ test_build="${CREASE_WEB_TEST_BUILD:-$root/build-web-test}"
 ship_build="${CREASE_WEB_SHIP_BUILD:-$root/build-web}"
 page="${CREASE_WEB_PAGE:-index.html}"
 
-# A build is stale when any source it is made from is newer than its page.
+# A build is stale when any source it is made from is newer than the stamp of its last build
+# through here (the build leaves unchanged outputs as they were, so they tell nothing).
+stamp=".web-tests-built"
 stale() {
-  local out="$1/$page"
-  [ -f "$out" ] || return 0
+  [ -f "$1/$page" ] && [ -f "$1/$stamp" ] || return 0
   local newer
   newer="$(cd "$root" && find src assets web tools/web cmake CMakeLists.txt -type f \
-    -not -path 'web/tests/*' -newer "$out" -print -quit 2>/dev/null || true)"
+    -not -path 'web/tests/*' -newer "$1/$stamp" -print -quit 2>/dev/null || true)"
   [ -n "$newer" ]
 }
 
@@ -43,8 +44,12 @@ build() {
     skip "emscripten is not installed (Debian: apt-get install emscripten node-acorn)"
   [ -x "$root/tools/web/build.sh" ] || skip "tools/web/build.sh, the browser build, is not there"
   echo "== building the $what build ($dir)"
-  (cd "$root" && tools/web/build.sh $flag)
+  local started
+  started="$(mktemp)"
+  (cd "$root" && tools/web/build.sh $flag) || { rm -f "$started"; exit 1; }
   [ -f "$dir/$page" ] || { echo "the $what build wrote no $dir/$page" >&2; exit 1; }
+  # Sources changed while it built count as newer next time.
+  mv "$started" "$dir/$stamp"
 }
 
 if [ -z "${CREASE_WEB_TEST_BUILD:-}" ] && [ "$mode" = test ] && stale "$test_build"; then
@@ -52,6 +57,9 @@ if [ -z "${CREASE_WEB_TEST_BUILD:-}" ] && [ "$mode" = test ] && stale "$test_bui
 fi
 if [ -z "${CREASE_WEB_SHIP_BUILD:-}" ] && [ "$mode" = measure ] && stale "$ship_build"; then
   build "" "$ship_build" shipped
+fi
+if [ "$mode" = test ] && [ -f "$ship_build/$page" ] && stale "$ship_build"; then
+  echo "note: the shipped build $ship_build may be older than the sources; its test checks it as it is"
 fi
 
 echo "== installing playwright-core (npm)"
