@@ -31,6 +31,16 @@ async function closeLaunchAd(page, shotName) {
   await waitForState(page, (s) => adCard(s) === null, { timeout: 3000, what: 'the ad card to close after a tap on "AdClose"' });
 }
 
+// The texts of the page's loading and problem messages that are shown (null when hidden).
+const messages = (page) =>
+  page.evaluate(() => {
+    const shown = (id) => {
+      const e = document.getElementById(id);
+      return e && !e.hidden && getComputedStyle(e).display !== 'none' ? e.textContent : null;
+    };
+    return { loading: shown('loading'), problem: shown('problem') };
+  });
+
 function keepLog(name, log) {
   printLog(name, log);
   saveText(`${name}-console.txt`, log.lines.join('\n') + '\n');
@@ -49,6 +59,7 @@ test('a first launch: splash, level 1 under the launch ad, a fold that wins, lev
       await page.waitForFunction(() => window.creaseDebug && window.creaseDebug.frames() > 0, null, { timeout: 5000 });
       assert.ok(await hasHook(page), 'the test build has no window.creaseDebug');
       assert.deepEqual(b.log.errors, [], 'console or page errors while loading');
+      assert.deepEqual(await messages(page), { loading: null, problem: null }, 'the page still shows a message over the game');
     });
 
     await step('the splash gives way to "LEVEL 1" within 5 s', async () => {
@@ -208,6 +219,23 @@ test('the settings switches keep their values across a reload', { timeout: 12000
     });
   } finally {
     keepLog('settings', b.log);
+    await b.close();
+  }
+});
+
+test('a browser without WebGL gets a message instead of a blank page', { timeout: 30000 }, async () => {
+  const b = await openBrowser();
+  try {
+    // The page's ?nowebgl refuses every WebGL context, as such a browser does.
+    await b.page.goto(b.url(`${b.cfg.testPage}?nowebgl`), { waitUntil: 'load' });
+    await b.page.waitForFunction(() => !document.getElementById('problem')?.hidden, null, { timeout: 10000 });
+    await shot(b.page, 'no-webgl');
+    const shown = await messages(b.page);
+    assert.equal(shown.loading, null, 'the loading message stays up');
+    assert.match(shown.problem ?? '', /WebGL/);
+    assert.deepEqual(b.log.errors.filter((l) => l.startsWith('[pageerror]') || l.startsWith('[crash]')), []);
+  } finally {
+    keepLog('no-webgl', b.log);
     await b.close();
   }
 });
