@@ -12,10 +12,22 @@ const MB = 1e6;
 const TARGETS = { raw: 4 * MB, gzip: 2 * MB, firstFrameMs: 1500 };
 
 // Marks taken inside the page, in milliseconds since navigation began: the first WebGL draw
-// call, the next animation frame after it (that frame is on screen by then), the hook's first
-// counted frame and the first state line that shows "LEVEL 1" (both in the test build only).
+// call, the next animation frame after it (that frame is on screen by then), the page's loading
+// message hidden, the hook's first counted frame and the first state line that shows "LEVEL 1"
+// (these two in the test build only).
 function marker() {
-  const marks = (window.__creaseMarks = { firstDraw: null, firstFrame: null, hookFrame: null, level1: null });
+  const marks = (window.__creaseMarks = { firstDraw: null, firstFrame: null, loadingHidden: null, hookFrame: null, level1: null });
+  // The page's loading message goes away once the game has started.
+  const watchLoading = () => {
+    const loading = document.getElementById('loading');
+    if (!loading) return;
+    const seen = () => {
+      if (marks.loadingHidden === null && loading.hidden) marks.loadingHidden = performance.now();
+    };
+    new MutationObserver(seen).observe(loading, { attributes: true });
+  };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', watchLoading);
+  else watchLoading();
   const getContext = HTMLCanvasElement.prototype.getContext;
   HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
     const ctx = getContext.call(this, type, ...rest);
@@ -108,6 +120,7 @@ console.log('| moment | median | loads |');
 console.log('|---|---|---|');
 console.log(row('peer, a page drawing one WebGL triangle: first frame on screen', blank, 'firstFrame'));
 console.log(row('shipped: load event', ship, 'loadEvent'));
+console.log(row('shipped: loading message hidden', ship, 'loadingHidden'));
 console.log(row('shipped: first frame on screen', ship, 'firstFrame'));
 if (testBuilt) {
   console.log(row('test build: first frame on screen', test, 'firstFrame'));
