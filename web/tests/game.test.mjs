@@ -68,7 +68,7 @@ test('a first launch: splash, level 1 under the launch ad, a fold that wins, lev
       await shot(page, 'splash');
       const left = LEVEL_1_WITHIN_MS - (Date.now() - navigated);
       const { state, at } = await waitForState(page, playing('LEVEL 1'), { timeout: Math.max(left, 0), what: '"LEVEL 1" within 5 s of navigation' });
-      console.log(`"LEVEL 1" shown ${at - navigated} ms after navigation`);
+      console.log(`"LEVEL 1" shown ${at - navigated} ms after navigation (game time ${state.time} s, frame ${state.frame})`);
       assert.ok(at - navigated <= LEVEL_1_WITHIN_MS, `"LEVEL 1" came ${at - navigated} ms after navigation`);
       assert.equal(state.scene, 'GameplayScene');
       assert.equal(levelController(state).currentLevel, 0);
