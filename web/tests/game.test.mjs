@@ -107,6 +107,18 @@ test('a first launch: splash, level 1 under the launch ad, a fold that wins, lev
     });
 
     await step('the win advances to level 2', async () => {
+      // Should level 1 have more lines, the rest are folded in the order they are drawn.
+      for (let i = 0; i < 10; i++) {
+        const s = await readState(page);
+        if (levelController(s).isLevelPlaying || levelController(s).level !== 'Level1') break;
+        const next = (await tapPoints(page)).find((p) => !baseLevel(s).foldedlines.includes(p.line));
+        if (!next) break;
+        await tapCanvas(page, next);
+        await waitForState(page, (t) => levelController(t).isLevelPlaying || (baseLevel(t)?.foldedlines?.includes(next.line) && !baseLevel(t).isPlaying), {
+          timeout: 3000,
+          what: `line ${next.line} folded`,
+        });
+      }
       const { state } = await waitForState(page, (s) => levelController(s)?.level === 'Level2' && !levelController(s).isLevelPlaying, {
         timeout: 8000,
         what: 'level 2 after the win',
