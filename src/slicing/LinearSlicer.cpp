@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <utility>
 #include <vector>
@@ -56,38 +57,209 @@ private:
     const double ax, ay, sx, sy;
 };
 
-// Whether point lies on an edge of the outer ring or of a hole, to within rounding.
-bool OnOutline(const Polygon2D& polygon, const Vector2D& point)
-{
-    const double scale = 1.0 + std::fabs(point.x) + std::fabs(point.y);
-    const double tolerance = 1e-9 * scale;
-    const auto onRing = [&](const PointList& ring) {
-        const std::size_t n = ring.size();
+// The source polygon's rings as plain numbers, for the tests of the whole line that come before
+// any cut moves a point: where the line crosses the rings and which stretches between crossings
+// run through material. Each test gives the answer of the geometry query it stands for, from the
+// same arithmetic; what the table saves is following every point's handle, working out every
+// edge's deltas once per test, and the full arithmetic of edges that cannot change the answer.
+class Outline {
+public:
+    // False when a hole has holes of its own, which the point-in-polygon rule would look into and
+    // Contains does not.
+    bool Build(const Polygon2D& polygon)
+    {
+        std::size_t total = polygon.pointsList.size();
+        bool flat = true;
+        for (const Ref<Polygon2D>& hole : polygon.holesList) {
+            total += hole->pointsList.size();
+            flat = flat && hole->holesList.empty();
+        }
+        edges.resize(total);
+        rings.clear();
+        filled = 0;
+        magnitude = 0.0;
+        AddRing(polygon.pointsList);
+        for (const Ref<Polygon2D>& hole : polygon.holesList)
+            AddRing(hole->pointsList);
+        rings.push_back(total);
+        return flat;
+    }
+
+    // Math2D::AppendLineIntersectPoly for ring k (0 the outer ring, then the holes), whose
+    // points are those of the table: edges that Math2D::IntersectSegments plainly turns away
+    // are turned away here, from the same terms, and the others go to it.
+    void AppendCrossings(std::size_t k, const PointList& ring, const Pair2D& line, PointList& out) const
+    {
+        const Vector2D& a = *line.A;
+        const Vector2D& b = *line.B;
+        const double rx = b.x - a.x;
+        const double ry = b.y - a.y;
+        const std::size_t begin = rings[k];
+        const std::size_t n = rings[k + 1] - begin;
+        Vector2D q;
         for (std::size_t i = 0; i < n; ++i) {
-            const Vector2D& a = *ring[i == 0 ? n - 1 : i - 1];
-            const Vector2D& b = *ring[i];
-            const double dx = b.x - a.x, dy = b.y - a.y;
-            const double px = point.x - a.x, py = point.y - a.y;
-            const double length2 = dx * dx + dy * dy;
-            // Off the edge's line (the cross product is the distance times the length) or beyond
-            // its ends; only the edges that pass both tests cost a root.
-            const double cross = dx * py - dy * px;
-            if (cross * cross > tolerance * tolerance * length2)
+            const Edge& e = edges[begin + i];
+            const double de = e.dy * rx - e.dx * ry;
+            const double dx = a.x - e.ax;
+            const double dy = a.y - e.ay;
+            if (PlainlyOutside(e.dx * dy - e.dy * dx, de) || PlainlyOutside(rx * dy - ry * dx, de)) [[likely]]
                 continue;
-            const double along = dx * px + dy * py;
-            const double reach = tolerance * std::sqrt(length2);
-            if (along >= -reach && along <= length2 + reach)
-                return true;
+            if (Math2D::IntersectSegments(a, b, *ring[i == 0 ? n - 1 : i - 1], *ring[i], q))
+                out.push_back(Vector2D::New(q));
+        }
+    }
+
+    // Polygon2D::PointInPoly: in the outer ring and in no hole.
+    bool Contains(const Vector2D& point) const
+    {
+        for (std::size_t k = 1; k + 1 < rings.size(); ++k)
+            if (InRing(k, point))
+                return false;
+        return InRing(0, point);
+    }
+
+    // Whether point lies on an edge of the outer ring or of a hole, to within rounding.
+    bool OnEdge(const Vector2D& point) const
+    {
+        const double scale = 1.0 + std::fabs(point.x) + std::fabs(point.y);
+        const double tolerance = 1e-9 * scale;
+        const double limit = tolerance * tolerance;
+        // The test below holds only within 2 tolerances of the edge's box, give or take a
+        // rounding far below the other half tolerance and the second term; edges whose box is
+        // farther are passed over.
+        const double reach = 2.5 * tolerance + 1e-14 * (scale + magnitude);
+        const double left = point.x - reach, right = point.x + reach;
+        const double below = point.y - reach, above = point.y + reach;
+        for (std::size_t k = 0; k + 1 < rings.size(); ++k) {
+            const std::size_t begin = rings[k];
+            const std::size_t n = rings[k + 1] - begin;
+            for (std::size_t i = 0; i < n; ++i) {
+                const Edge& e = edges[begin + i];
+                if (e.xMin > right || e.xMax < left || e.yMin > above || e.yMax < below) [[likely]]
+                    continue;
+                const double px = point.x - e.ax, py = point.y - e.ay;
+                // Off the edge's line (the cross product is the distance times the length) or
+                // beyond its ends; only the edges that pass both tests cost a root.
+                const double cross = e.dx * py - e.dy * px;
+                if (cross * cross > limit * e.length2)
+                    continue;
+                const double along = e.dx * px + e.dy * py;
+                const double ends = tolerance * std::sqrt(e.length2);
+                if (along >= -ends && along <= e.length2 + ends)
+                    return true;
+            }
         }
         return false;
+    }
+
+private:
+    // Edge i of a ring runs from point i - 1 to point i, edge 0 being the closing one. The box
+    // spans its ends; it is the whole plane for an edge whose tests the box cannot stand for:
+    // points that are not finite, and lengths too short or too long for the rounding bound (a
+    // point of no length is on the outline wherever the point tested is). A length within the
+    // bounds also means that all four coordinates are finite.
+    struct Edge {
+        double ax, ay, bx, by;
+        double dx, dy, length2;
+        double xMin, xMax, yMin, yMax;
     };
-    if (onRing(polygon.pointsList))
-        return true;
-    for (const Ref<Polygon2D>& hole : polygon.holesList)
-        if (onRing(hole->pointsList))
-            return true;
-    return false;
-}
+
+    void AddRing(const PointList& ring)
+    {
+        std::size_t at = filled;
+        const std::size_t n = ring.size();
+        rings.push_back(at);
+        filled += n;
+        if (n == 0)
+            return;
+        const Vector2D* a = ring[n - 1].Get();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Vector2D* b = ring[i].Get();
+            Edge& e = edges[at++];
+            e.ax = a->x;
+            e.ay = a->y;
+            e.bx = b->x;
+            e.by = b->y;
+            e.dx = e.bx - e.ax;
+            e.dy = e.by - e.ay;
+            e.length2 = e.dx * e.dx + e.dy * e.dy;
+            if (e.length2 >= 1e-200 && e.length2 <= 1e300) {
+                e.xMin = std::min(e.ax, e.bx);
+                e.xMax = std::max(e.ax, e.bx);
+                e.yMin = std::min(e.ay, e.by);
+                e.yMax = std::max(e.ay, e.by);
+                magnitude = std::max(magnitude, std::max(std::fabs(e.ax), std::fabs(e.ay)));
+                magnitude = std::max(magnitude, std::max(std::fabs(e.bx), std::fabs(e.by)));
+            } else {
+                e.xMin = -INFINITY;
+                e.xMax = INFINITY;
+                e.yMin = -INFINITY;
+                e.yMax = INFINITY;
+            }
+            a = b;
+        }
+    }
+
+    // Math2D::PointInPoly on ring k. Its quadrant walk round the point is a closed walk round the
+    // four quadrants (a jump to the opposite quadrant goes through the one its crossing of the
+    // horizontal decides), so it passes between quadrants 1 and 2, below the point, as often on
+    // balance as between any other two: the winding of 4 is a balance of 1 there. Only edges
+    // with one end on each side of the vertical through the point (by the quadrants' x test) can
+    // pass there; the others are passed over.
+    bool InRing(std::size_t k, const Vector2D& point) const
+    {
+        const std::size_t begin = rings[k];
+        const std::size_t n = rings[k + 1] - begin;
+        if (n < 3)
+            return false;
+        const auto quad = [&](double x, double y) {
+            if (x >= point.x)
+                return y >= point.y ? 3 : 2;
+            return y < point.y ? 1 : 4;
+        };
+        int balance = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Edge& e = edges[begin + i];
+            if (!(e.xMin < point.x && e.xMax >= point.x)) [[likely]]
+                continue;
+            const double prevX = e.ax, prevY = e.ay;
+            const double curX = e.bx, curY = e.by;
+            const int from = quad(prevX, prevY);
+            const int to = quad(curX, curY);
+            if (from == 1 && to == 2) {
+                ++balance;
+            } else if (from == 2 && to == 1) {
+                --balance;
+            } else if ((from == 1 && to == 3) || (from == 3 && to == 1) || (from == 2 && to == 4) ||
+                       (from == 4 && to == 2)) {
+                // Where the walk's jump crosses the horizontal, as Math2D::PointInPoly works it out.
+                const double x = curX - (curY - point.y) * (prevX - curX) / (prevY - curY);
+                const bool leftOfPoint = x < point.x;
+                if (from == 1 && to == 3 && !leftOfPoint)
+                    ++balance; // 1, 2, 3
+                else if (from == 3 && to == 1 && !leftOfPoint)
+                    --balance; // 3, 2, 1
+                else if (from == 2 && to == 4 && leftOfPoint)
+                    --balance; // 2, 1, 4
+                else if (from == 4 && to == 2 && leftOfPoint)
+                    ++balance; // 4, 1, 2
+            }
+        }
+        return std::abs(balance) == 1;
+    }
+
+    // Math2D's test of num / de lying plainly outside -0.0001 to 1.0001.
+    static bool PlainlyOutside(double num, double de)
+    {
+        const double limit = std::fabs(de);
+        return std::fabs(num) >= 2.0 * limit || ((num < 0.0) != (de < 0.0) && std::fabs(num) >= 0.001 * limit);
+    }
+
+    std::vector<Edge> edges;         // the edges of all rings
+    std::vector<std::size_t> rings;  // where each ring starts, and the end of the last
+    std::size_t filled = 0;          // the edges written so far
+    double magnitude = 0.0;          // the largest coordinate of the edges that have a box
+};
 
 // False only when no edge of polygon can meet chord: the segment test accepts crossings up to
 // 0.0001 of either segment's length beyond its ends, and the bounds are rounded to single
@@ -120,6 +292,7 @@ struct Scratch {
     std::vector<EdgeCrossing> walk;    // the crossings of one ring walk
     std::vector<glm::vec2> seen;       // the crossings already counted in a walk
     PolygonList spares;                // emptied polygons that no one else holds, for new pieces
+    Outline outline;                   // the source polygon, for the tests of the whole line
 };
 
 Scratch& TheScratch()
@@ -241,6 +414,12 @@ private:
     }
     static double SnapToGrid(double value)
     {
+        // Most points are on the grid already, and a value whose double is a whole number up to
+        // 2^24 comes back unchanged (it and its half are exact in single precision); that test
+        // needs no rounding call. Larger or off-grid values take the full rule.
+        const double twice = value * 2.0;
+        if (std::fabs(twice) <= 16777216.0 && static_cast<double>(static_cast<std::int32_t>(twice)) == twice)
+            return value;
         const float s = 2.0f * static_cast<float>(value);
         const float r = std::rint(s); // ties to even
         return std::fabs(r - s) < 0.01f ? static_cast<double>(r * 0.5f) : value;
@@ -471,9 +650,11 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
     // GetListSortedToPoint, in a list kept between calls.
     PointList& crossings = scratch.crossings;
     crossings.clear();
-    Math2D::AppendLineIntersectPoly(slice, *polygon, crossings);
-    for (const Ref<Polygon2D>& hole : polygon->holesList)
-        Math2D::AppendLineIntersectPoly(slice, *hole, crossings);
+    Outline& outline = scratch.outline;
+    const bool flat = outline.Build(*polygon);
+    outline.AppendCrossings(0, polygon->pointsList, slice, crossings);
+    for (std::size_t k = 0; k < polygon->holesList.size(); ++k)
+        outline.AppendCrossings(k + 1, polygon->holesList[k]->pointsList, slice, crossings);
     if (crossings.size() < 2) {
         crossings.clear();
         return result;
@@ -493,7 +674,8 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
         // A stretch along an edge (the line running along a side of a hole, or of a notch) holds
         // no paper, although the point-in-polygon rule counts some edges as inside: cutting
         // along it would make a piece of the hole.
-        if (polygon->PointInPoly(middle) && !OnOutline(*polygon, middle)) {
+        const bool inside = flat ? outline.Contains(middle) : polygon->PointInPoly(middle);
+        if (inside && !outline.OnEdge(middle)) {
             chords.push_back(crossings[k]);
             chords.push_back(crossings[k + 1]);
         }
