@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   openBrowser, canvasBox, hasHook, readState, waitForState, tapObject, tapPoints, tapCanvas, rectOf, shot,
-  saveText, printLog, DEVICE_SCALE,
+  saveText, printLog, DEVICE_SCALE, VIEWPORT,
 } from './lib/browser.mjs';
 import { adCard, baseLevel, levelController, sliderValue, visibleTexts } from './lib/state.mjs';
 import { changedShare, decodePng, nonUniformShare } from './lib/png.mjs';
@@ -248,6 +248,37 @@ test('a browser without WebGL gets a message instead of a blank page', { timeout
     assert.deepEqual(b.log.errors.filter((l) => l.startsWith('[pageerror]') || l.startsWith('[crash]')), []);
   } finally {
     keepLog('no-webgl', b.log);
+    await b.close();
+  }
+});
+
+test('the canvas fills the screen at its pixel ratio, and follows a change of size', { timeout: 60000 }, async () => {
+  const b = await openBrowser();
+  const { page } = b;
+  const canvasSize = () =>
+    page.evaluate(() => {
+      const c = document.querySelector('canvas');
+      const r = c.getBoundingClientRect();
+      return { css: [r.x, r.y, r.width, r.height], buffer: [c.width, c.height] };
+    });
+  try {
+    await page.goto(b.url(b.cfg.testPage), { waitUntil: 'load' });
+    await page.waitForFunction(() => window.creaseDebug && window.creaseDebug.frames() > 0, null, { timeout: 10000 });
+    const screens = [VIEWPORT, { width: 360, height: 740 }];
+    for (const screen of screens) {
+      await page.setViewportSize(screen);
+      const want = { css: [0, 0, screen.width, screen.height], buffer: [screen.width * DEVICE_SCALE, screen.height * DEVICE_SCALE] };
+      // A resize reaches the game with its next frames.
+      await page.waitForFunction((w) => {
+        const c = document.querySelector('canvas');
+        return c.width === w.buffer[0] && c.height === w.buffer[1];
+      }, want, { timeout: 3000 }).catch(() => {});
+      assert.deepEqual(await canvasSize(), want, `on a ${screen.width} × ${screen.height} screen`);
+    }
+    await shot(page, 'resized');
+    assert.deepEqual(b.log.errors, []);
+  } finally {
+    keepLog('resize', b.log);
     await b.close();
   }
 });
