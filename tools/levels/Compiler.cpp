@@ -239,6 +239,11 @@ bool CompileLevel(const fs::path& assetsRoot, const std::string& name, bool writ
     if (!ReadLevelSource(assetsRoot, name, out.source, error))
         return false;
     const LevelSource& source = out.source;
+    const fs::path picture = assetsRoot / source.picture;
+    if (!fs::exists(picture.string() + ".svg") && !fs::exists(picture.string() + ".png")) {
+        error = source.file + ": picture " + source.picture + " has no assets/" + source.picture + ".svg / .png";
+        return false;
+    }
     std::string why;
     if (!FindWinningOrder(source, out.sheet, why)) {
         error = source.file + ": " + why;

@@ -159,7 +159,7 @@ bool SegmentCrossesOutline(const std::vector<glm::dvec2>& outline, glm::dvec2 a,
     return false;
 }
 
-bool ParseLevelSource(const json& document, const std::string& file, const fs::path& assetsRoot, LevelSource& out,
+bool ParseLevelSource(const json& document, const std::string& file, const fs::path&, LevelSource& out,
                       std::string& error)
 {
     Reader r{file, error};
@@ -277,9 +277,6 @@ bool ParseLevelSource(const json& document, const std::string& file, const fs::p
     if (!document["picture"].is_string() || document["picture"].get<std::string>().empty())
         return r.Fail("picture", "must be the resources path of the picture (\"Pictures/Level1\")");
     out.picture = document["picture"].get<std::string>();
-    const fs::path base = assetsRoot / out.picture;
-    if (!fs::exists(base.string() + ".svg") && !fs::exists(base.string() + ".png"))
-        return r.Fail("picture", out.picture + " has no assets/" + out.picture + ".svg / .png");
     if (!r.Colour(document["backColor"], "backColor", out.backColor))
         return false;
     if (document.contains("frontColor") && !r.Colour(document["frontColor"], "frontColor", out.frontColor))

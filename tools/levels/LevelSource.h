@@ -36,7 +36,8 @@ inline constexpr double MAX_SHEET_WIDTH = 4.2;
 inline constexpr double MAX_SHEET_HEIGHT = 5.5;
 
 // Reads assets/LevelSources/<name>.json under assetsRoot and checks everything that can be
-// checked without folding. False with one error naming the file and the field.
+// checked without folding or the picture (a designer asks for the guide before drawing it).
+// False with one error naming the file and the field.
 bool ReadLevelSource(const std::filesystem::path& assetsRoot, const std::string& name, LevelSource& out,
                      std::string& error);
 // The same on a parsed document; `file` only names it in errors.

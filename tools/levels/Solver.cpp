@@ -1,6 +1,7 @@
 #include "Solver.h"
 
 #include "Folding.h"
+#include "LevelSource.h"
 #include "LevelSession.h"
 
 #include "engine/Engine.h"
@@ -56,21 +57,48 @@ std::vector<PieceLayout> Layout(BaseLevel& level)
     return out;
 }
 
-// How the pieces of the three layers stack once folded: piece indices from the nearest to the
-// farthest. With the same layout, the same stacking shows the same picture.
-std::vector<int> Stacking(BaseLevel& level)
+// What the viewer sees of the folded sheet: on a grid over its bounding rectangle, which piece of
+// which layer is nearest at each point (-1 where no paper is). Two folded sheets with the same
+// map show the same picture, since each piece carries its own picture coordinates.
+std::vector<int> TopMap(BaseLevel& level)
 {
-    std::vector<std::pair<long, int>> depths;
+    struct Seen {
+        std::vector<glm::dvec2> outline;
+        double z;
+        int id;
+    };
+    std::vector<Seen> pieces;
+    glm::dvec2 lo(1e9), hi(-1e9);
     int k = 0;
-    for (BasePieceCreator* layer : {level.paperPieceCreator.Get(), static_cast<BasePieceCreator*>(level.texturePieceCreator.Get()), level.paperBackCreator.Get()})
-        for (std::size_t i = 0; layer && i < layer->pieceCache.size(); ++i, ++k)
-            if (BasePiece* p = layer->pieceCache[i].Get())
-                depths.emplace_back(std::lround(p->transform()->position().z * 1e4), k);
-    std::sort(depths.begin(), depths.end());
-    std::vector<int> out;
-    for (const auto& d : depths)
-        out.push_back(d.second);
-    return out;
+    for (BasePieceCreator* layer : {level.paperPieceCreator.Get(), static_cast<BasePieceCreator*>(level.texturePieceCreator.Get()), level.paperBackCreator.Get()}) {
+        for (std::size_t i = 0; layer && i < layer->pieceCache.size(); ++i, ++k) {
+            BasePiece* p = layer->pieceCache[i].Get();
+            if (!p || !p->gameObject()->activeInHierarchy())
+                continue;
+            Seen seen{{}, p->transform()->position().z, k};
+            for (const Ref<Vector2D>& v : layer->polygonCache[i]->pointsList) {
+                seen.outline.emplace_back(v->x, v->y);
+                lo = glm::min(lo, seen.outline.back());
+                hi = glm::max(hi, seen.outline.back());
+            }
+            pieces.push_back(std::move(seen));
+        }
+    }
+    constexpr int GRID = 48;
+    std::vector<int> map;
+    map.reserve(GRID * GRID);
+    for (int row = 0; row < GRID; ++row)
+        for (int col = 0; col < GRID; ++col) {
+            // Off the grid's lines a little, so a point rarely sits on a seam.
+            const glm::dvec2 p(lo.x + (hi.x - lo.x) * (col + 0.5037) / GRID, lo.y + (hi.y - lo.y) * (row + 0.4969) / GRID);
+            int top = -1;
+            double nearest = 1e9;
+            for (const Seen& seen : pieces)
+                if (seen.z < nearest && PointInsideOutline(seen.outline, p))
+                    nearest = seen.z, top = seen.id;
+            map.push_back(top);
+        }
+    return map;
 }
 
 std::string CornersText(const std::vector<std::pair<long, long>>& corners)
@@ -135,6 +163,10 @@ bool Solve(const std::filesystem::path& assetsRoot, const std::string& name, Sol
     auto fresh = [&]() -> BaseLevel* {
         GameObject* copy = Instantiate(original);
         BaseLevel* level = copy ? copy->GetComponent<BaseLevel>() : nullptr;
+        // The rules decide which lines are drawn and pickable; the display that draws them
+        // changes nothing of that and costs most of a turn, so these copies go without it.
+        if (LineRenderComponent* display = copy ? copy->GetComponent<LineRenderComponent>() : nullptr)
+            engine.DestroyImmediate(display);
         if (level) {
             level->GenerateLevelInPlaying();
             FrameSystems::Of(engine).RunFrame(1.0f / 60.0f);
@@ -142,8 +174,8 @@ bool Solve(const std::filesystem::path& assetsRoot, const std::string& name, Sol
         return level;
     };
     auto discard = [&](BaseLevel* level) {
-        if (level->lineRenderComponent)
-            level->lineRenderComponent->ReturnLineToPool();
+        if (LineRenderComponent* display = level->lineRenderComponent.Get())
+            display->ReturnLineToPool();
         engine.DestroyImmediate(level->gameObject());
         FrameSystems::Of(engine).RunFrame(1.0f / 60.0f);
     };
@@ -154,7 +186,7 @@ bool Solve(const std::filesystem::path& assetsRoot, const std::string& name, Sol
     std::vector<int> firstWin;
     std::map<int, int> missed;
     std::set<std::vector<int>> blockedPrefixes;
-    std::set<std::pair<std::vector<int>, std::string>> looks;
+    std::set<std::vector<int>> looks;
 
     // Plays one order on a fresh copy; false when a tap turned nothing (that prefix is blocked).
     auto play = [&](const std::vector<int>& order) {
@@ -180,7 +212,12 @@ bool Solve(const std::filesystem::path& assetsRoot, const std::string& name, Sol
                 complete = false;
                 break;
             }
-            Settle(level, engine);
+            if (prefix.size() < order.size())
+                Settle(level, engine);
+            else
+                // The last fold: one long frame ends it and judges the level. A failed level
+                // starts unfolding itself then; this copy is done with, so that is not waited for.
+                FrameSystems::Of(engine).RunFrame(0.35f);
         }
         if (complete) {
             ++counts.orders;
@@ -190,10 +227,7 @@ bool Solve(const std::filesystem::path& assetsRoot, const std::string& name, Sol
                 if (counts.winningOrders.size() < 64)
                     counts.winningOrders.push_back(order);
                 const auto layout = Layout(*level);
-                std::string where;
-                for (const PieceLayout& piece : layout)
-                    where += CornersText(piece.corners) + (piece.facesBack ? "b;" : "f;");
-                if (looks.emplace(Stacking(*level), where).second)
+                if (looks.insert(TopMap(*level)).second)
                     counts.distinctLooks.push_back(order);
                 if (firstWin.empty()) {
                     firstWin = order;

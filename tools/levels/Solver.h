@@ -18,8 +18,8 @@ struct SolveCounts {
     long long blocked = 0; // taps on a pickable line that turned no paper, so their order ends early
     int leastTapsToWin = -1; // -1 without a winning order
     std::vector<std::vector<int>> winningOrders; // the first ones found, in lexicographic order
-    // One winning order for each distinct folded sheet they leave (pieces' places, facing and
-    // stacking): the picture each shows needs looking at once.
+    // One winning order for each distinct view of the folded sheet they leave (which piece is
+    // on top where): the picture each shows needs looking at once.
     std::vector<std::vector<int>> distinctLooks;
     std::set<int> pickedByTap;  // lines a tap near their middle picked whenever it was tried
     std::set<int> everPickable; // lines that were pickable at some moment

@@ -11,6 +11,7 @@
 #include "engine/Resources.h"
 #include "level/BaseLevel.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -90,6 +91,14 @@ int Guide(const Args& args)
               << name << ": picture " << size.x << "x" << size.y << " px (the folded sheet, " << sheet.BoxSize().x
               << " x " << sheet.BoxSize().y << " units, from " << sheet.boxMin.x << ", " << sheet.boxMin.y << ")\n"
               << name << ": guide " << out.string() << "\n";
+    glm::ivec2 has{0};
+    std::string none;
+    if (PictureSize(args.assets, source.picture, has, none)) {
+        const double off = (static_cast<double>(has.x) / has.y) / (static_cast<double>(size.x) / size.y) - 1.0;
+        std::cout << name << ": " << source.picture << " is " << has.x << "x" << has.y
+                  << (std::abs(off) <= PICTURE_RATIO_TOLERANCE ? ", the right shape" : ", not the shape the sheet wants")
+                  << "\n";
+    }
     return 0;
 }
 
