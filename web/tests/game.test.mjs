@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   openBrowser, canvasBox, hasHook, readState, waitForState, tapObject, tapPoints, tapCanvas, rectOf, shot,
-  saveText, printLog, DEVICE_SCALE, VIEWPORT,
+  saveText, printLog, vibrations, DEVICE_SCALE, VIEWPORT,
 } from './lib/browser.mjs';
 import { adCard, baseLevel, levelController, sliderValue, visibleTexts } from './lib/state.mjs';
 import { changedShare, decodePng, nonUniformShare } from './lib/png.mjs';
@@ -92,11 +92,14 @@ test('a first launch: splash, level 1 under the launch ad, a fold that wins, lev
       const drawn = nonUniformShare(before, { x: 0, y: 0, width: before.width, height: before.height });
       assert.ok(drawn > 0.05, `level 1 looks blank: only ${(drawn * 100).toFixed(1)} % of the screen differs from its corner`);
 
+      assert.deepEqual(await vibrations(page), []);
       await tapCanvas(page, tap);
       await waitForState(page, (s) => baseLevel(s)?.foldedlines?.includes(tap.line) && !baseLevel(s).isPlaying, {
         timeout: 3000,
         what: `line ${tap.line} folded`,
       });
+      const pulses = await vibrations(page);
+      assert.ok(pulses.length > 0 && pulses.every((ms) => ms > 0), `the fold asked for no vibration (vibrations: ${JSON.stringify(pulses)})`);
       const after = decodePng(await shot(page, 'level-1-folded'));
       // The flap turns over the line, so the paper on both sides of it near the tap changes.
       const half = 80 * DEVICE_SCALE;
@@ -224,6 +227,20 @@ test('the settings switches keep their values across a reload', { timeout: 12000
       await shot(page, 'settings-reloaded');
       saveText('local-storage-settings.json', JSON.stringify(await localStorageOf(page), null, 2) + '\n');
       assert.deepEqual(values(state), expected);
+    });
+
+    await step('with vibration off a fold does not vibrate', async () => {
+      await tapObject(page, 'Close Settings');
+      await waitForState(page, (s) => levelController(s)?.openPanel === '' && baseLevel(s) && !baseLevel(s).isPlaying, {
+        timeout: 3000,
+        what: 'the settings panel closed',
+      });
+      // The panel blocks taps until it has faded out.
+      await page.waitForTimeout(500);
+      const [tap] = await tapPoints(page);
+      await tapCanvas(page, tap);
+      await waitForState(page, (s) => baseLevel(s)?.foldedlines?.includes(tap.line), { timeout: 3000, what: `line ${tap.line} folded` });
+      assert.deepEqual(await vibrations(page), []);
     });
 
     await step('no console or page errors', async () => {

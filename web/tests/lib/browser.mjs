@@ -51,6 +51,14 @@ export async function openBrowser() {
     hasTouch: true,
     isMobile: true,
   });
+  // Every vibration the page asks for is kept in window.__vibrations (per page load).
+  await context.addInitScript(() => {
+    window.__vibrations = [];
+    Navigator.prototype.vibrate = function (pattern) {
+      window.__vibrations.push(pattern);
+      return true;
+    };
+  });
   const page = context.pages()[0] ?? (await context.newPage());
   const log = { errors: [], warnings: [], lines: [] };
   page.on('console', (msg) => {
@@ -126,6 +134,10 @@ export async function pointOf(page, name) {
     const sx = box.width / canvas.width, sy = box.height / canvas.height;
     return { x: ((rect[0] + rect[2]) / 2) * sx, y: box.height - ((rect[1] + rect[3]) / 2) * sy };
   }, name);
+}
+
+export async function vibrations(page) {
+  return page.evaluate(() => window.__vibrations);
 }
 
 export async function tapPoints(page) {
