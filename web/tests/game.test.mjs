@@ -1,5 +1,6 @@
 // The test build in headless Chromium on a phone-sized touch screen: what a player sees from
-// the first launch to level 2, and the settings switches across reloads.
+// the first launch to level 2, the settings switches across reloads, the canvas on screens of
+// two sizes, and the page in a browser without WebGL.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -14,7 +15,6 @@ const LEVEL_1_WITHIN_MS = 5000;
 // The app-open card's countdown allows closing about 7.5 s into a run.
 const AD_CLOSABLE_WITHIN_MS = 15000;
 
-const showsText = (text) => (s) => visibleTexts(s).includes(text);
 // The controller has made its level: before its start the scene's own "LEVEL 1" stands there.
 const levelMade = (s) => Boolean(levelController(s)?.level);
 const playing = (text) => (s) => levelMade(s) && visibleTexts(s).includes(text);
@@ -56,8 +56,9 @@ test('a first launch: splash, level 1 under the launch ad, a fold that wins, lev
     await step('the page loads and draws with no console or page errors', async () => {
       navigated = Date.now();
       await page.goto(b.url(b.cfg.testPage), { waitUntil: 'load' });
-      await page.waitForFunction(() => window.creaseDebug && window.creaseDebug.frames() > 0, null, { timeout: 5000 });
-      assert.ok(await hasHook(page), 'the test build has no window.creaseDebug');
+      await page.waitForFunction(() => window.creaseDebug?.frames() > 0, null, { timeout: 5000 }).catch(async () => {
+        throw new Error((await hasHook(page)) ? 'the game drew no frame within 5 s' : 'the test build has no window.creaseDebug');
+      });
       assert.deepEqual(b.log.errors, [], 'console or page errors while loading');
       assert.deepEqual(await messages(page), { loading: null, problem: null }, 'the page still shows a message over the game');
     });
@@ -78,17 +79,15 @@ test('a first launch: splash, level 1 under the launch ad, a fold that wins, lev
       await closeLaunchAd(page, 'launch-ad');
     });
 
-    let before;
-    let tap;
     await step('a tap at level 1\'s fold line folds it, on screen and in the state', async () => {
       const { state } = await waitForState(page, (s) => baseLevel(s) && !baseLevel(s).isPlaying, { what: 'level 1 at rest' });
       assert.deepEqual(baseLevel(state).foldedlines, []);
       const points = await tapPoints(page);
       assert.ok(points.length > 0, 'level 1 shows no fold line to tap');
-      tap = points[0];
+      const tap = points[0];
       const box = await canvasBox(page);
       assert.ok(tap.x > 0 && tap.x < box.width && tap.y > 0 && tap.y < box.height, `tap point ${JSON.stringify(tap)} lies off the canvas`);
-      before = decodePng(await shot(page, 'level-1'));
+      const before = decodePng(await shot(page, 'level-1'));
       const drawn = nonUniformShare(before, { x: 0, y: 0, width: before.width, height: before.height });
       assert.ok(drawn > 0.05, `level 1 looks blank: only ${(drawn * 100).toFixed(1)} % of the screen differs from its corner`);
 
@@ -101,7 +100,8 @@ test('a first launch: splash, level 1 under the launch ad, a fold that wins, lev
       const pulses = await vibrations(page);
       assert.ok(pulses.length > 0 && pulses.every((ms) => ms > 0), `the fold asked for no vibration (vibrations: ${JSON.stringify(pulses)})`);
       const after = decodePng(await shot(page, 'level-1-folded'));
-      // The flap turns over the line, so the paper on both sides of it near the tap changes.
+      // The flap turns over the line and, level 1 being won by it, the celebration begins: the
+      // paper around the tap changes either way.
       const half = 80 * DEVICE_SCALE;
       const region = { x: (box.x + tap.x) * DEVICE_SCALE - half, y: (box.y + tap.y) * DEVICE_SCALE - half, width: 2 * half, height: 2 * half };
       const share = changedShare(before, after, region);
