@@ -135,7 +135,7 @@ bool BuildTemplate(Engine& engine, const LevelSource& source, const FoldedSheet&
     const glm::dvec2 lo = sheet.boxMin, size = sheet.BoxSize();
     const Rect box{static_cast<float>(lo.x), static_cast<float>(lo.y), static_cast<float>(size.x),
                    static_cast<float>(size.y)};
-    auto layer = [&](const char* name, BasePieceCreator* creator, const std::vector<LandedPiece>& pieces, float z,
+    auto layer = [&](BasePieceCreator* creator, const std::vector<LandedPiece>& pieces, float z,
                      glm::vec4 colour, std::shared_ptr<Material> material, TexturePieceCreator* picturePieces) {
         creator->material = std::move(material);
         creator->color = colour;
@@ -166,15 +166,14 @@ bool BuildTemplate(Engine& engine, const LevelSource& source, const FoldedSheet&
                 data->mainTextureList.push_back(picture);
             }
         }
-        (void)name;
     };
     auto child = [&](const char* name) { return engine.CreateGameObject(name, root->transform()); };
     BasePieceCreator* paper = child("PaperPieceCreator")->AddComponent<BasePieceCreator>();
     TexturePieceCreator* pictureLayer = child("TexturePieceCreator")->AddComponent<TexturePieceCreator>();
     BasePieceCreator* back = child("PaperBackCreator")->AddComponent<BasePieceCreator>();
-    layer("PaperPieceCreator", paper, sheet.paper, 0.0f, source.frontColor, paperMaterial, nullptr);
-    layer("TexturePieceCreator", pictureLayer, sheet.picture, 0.005f, glm::vec4(1.0f), pictureMaterial, pictureLayer);
-    layer("PaperBackCreator", back, sheet.back, 0.001f, source.backColor, paperMaterial, nullptr);
+    layer(paper, sheet.paper, 0.0f, source.frontColor, paperMaterial, nullptr);
+    layer(pictureLayer, sheet.picture, 0.005f, glm::vec4(1.0f), pictureMaterial, pictureLayer);
+    layer(back, sheet.back, 0.001f, source.backColor, paperMaterial, nullptr);
     level->paperPieceCreator = paper;
     level->texturePieceCreator = pictureLayer;
     level->paperBackCreator = back;

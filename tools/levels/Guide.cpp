@@ -93,6 +93,7 @@ std::string GuideSvg(const LevelSource& source, const FoldedSheet& sheet, glm::i
     // Each fold's flap where it lies at the end: the pieces whose folds include the line.
     svg << "<g id=\"flaps\" fill=\"none\" stroke=\"#1d4f91\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\" "
            "font-family=\"sans-serif\" font-size=\"14\">\n";
+    std::vector<glm::dvec2> labels;
     for (int line : sheet.order) {
         const LandedPiece* largest = nullptr;
         svg << " <g id=\"line" << line << "\">\n";
@@ -104,7 +105,15 @@ std::string GuideSvg(const LevelSource& source, const FoldedSheet& sheet, glm::i
                 largest = &piece;
         }
         if (largest) {
-            const glm::dvec2 c = px(Centroid(largest->landed));
+            glm::dvec2 c = px(Centroid(largest->landed));
+            // Flaps that land on one another would put their labels on one another.
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (const glm::dvec2& other : labels)
+                    if (std::abs(other.x - c.x) < 40.0 && std::abs(other.y - c.y) < 16.0)
+                        c.y = other.y + 16.0, moved = true;
+            }
+            labels.push_back(c);
             svg << "  <text x=\"" << Num(c.x) << "\" y=\"" << Num(c.y) << "\" fill=\"#1d4f91\" stroke=\"none\" "
                 << "text-anchor=\"middle\" dominant-baseline=\"middle\">line " << line << "</text>\n";
         }
