@@ -65,8 +65,8 @@ private:
 class Outline {
 public:
     // False when a hole has holes of its own, which the point-in-polygon rule would look into and
-    // Contains does not.
-    bool Build(const Polygon2D& polygon)
+    // Contains does not. bounds: the polygon's, as GetBounds gives them.
+    bool Build(const Polygon2D& polygon, const Rect& bounds)
     {
         std::size_t total = polygon.pointsList.size();
         bool flat = true;
@@ -77,10 +77,16 @@ public:
         edges.resize(total);
         rings.clear();
         filled = 0;
-        magnitude = 0.0;
+        // The outer ring's coordinates are within the single-precision bounds, give or take their
+        // rounding (not finite bounds leave nothing to pass over); the holes' are looked at.
+        magnitude = 2.0 * (std::fabs(static_cast<double>(bounds.x)) + std::fabs(static_cast<double>(bounds.y)) +
+                           bounds.width + bounds.height);
         AddRing(polygon.pointsList);
-        for (const Ref<Polygon2D>& hole : polygon.holesList)
+        for (const Ref<Polygon2D>& hole : polygon.holesList) {
+            for (const Ref<Vector2D>& p : hole->pointsList)
+                magnitude = std::max(magnitude, std::max(std::fabs(p->x), std::fabs(p->y)));
             AddRing(hole->pointsList);
+        }
         rings.push_back(total);
         return flat;
     }
@@ -159,7 +165,7 @@ private:
     // point of no length is on the outline wherever the point tested is). A length within the
     // bounds also means that all four coordinates are finite.
     struct Edge {
-        double ax, ay, bx, by;
+        double ax, ay;
         double dx, dy, length2;
         double xMin, xMax, yMin, yMax;
     };
@@ -172,32 +178,35 @@ private:
         filled += n;
         if (n == 0)
             return;
-        const Vector2D* a = ring[n - 1].Get();
+        double ax = ring[n - 1]->x, ay = ring[n - 1]->y;
         for (std::size_t i = 0; i < n; ++i) {
-            const Vector2D* b = ring[i].Get();
+            const double bx = ring[i]->x, by = ring[i]->y;
             Edge& e = edges[at++];
-            e.ax = a->x;
-            e.ay = a->y;
-            e.bx = b->x;
-            e.by = b->y;
-            e.dx = e.bx - e.ax;
-            e.dy = e.by - e.ay;
+            e.ax = ax;
+            e.ay = ay;
+            e.dx = bx - ax;
+            e.dy = by - ay;
             e.length2 = e.dx * e.dx + e.dy * e.dy;
-            if (e.length2 >= 1e-200 && e.length2 <= 1e300) {
-                e.xMin = std::min(e.ax, e.bx);
-                e.xMax = std::max(e.ax, e.bx);
-                e.yMin = std::min(e.ay, e.by);
-                e.yMax = std::max(e.ay, e.by);
-                magnitude = std::max(magnitude, std::max(std::fabs(e.ax), std::fabs(e.ay)));
-                magnitude = std::max(magnitude, std::max(std::fabs(e.bx), std::fabs(e.by)));
+            if (e.length2 >= 1e-200 && e.length2 <= 1e300) [[likely]] {
+                e.xMin = std::min(ax, bx);
+                e.xMax = std::max(ax, bx);
+                e.yMin = std::min(ay, by);
+                e.yMax = std::max(ay, by);
             } else {
                 e.xMin = -INFINITY;
                 e.xMax = INFINITY;
                 e.yMin = -INFINITY;
                 e.yMax = INFINITY;
             }
-            a = b;
+            ax = bx;
+            ay = by;
         }
+    }
+
+    // The end of edge i of ring k: the start of the next edge.
+    const Edge& Next(std::size_t k, std::size_t i) const
+    {
+        return edges[i + 1 == rings[k + 1] ? rings[k] : i + 1];
     }
 
     // Math2D::PointInPoly on ring k. Its quadrant walk round the point is a closed walk round the
@@ -223,7 +232,8 @@ private:
             if (!(e.xMin < point.x && e.xMax >= point.x)) [[likely]]
                 continue;
             const double prevX = e.ax, prevY = e.ay;
-            const double curX = e.bx, curY = e.by;
+            const Edge& next = Next(k, begin + i);
+            const double curX = next.ax, curY = next.ay;
             const int from = quad(prevX, prevY);
             const int to = quad(curX, curY);
             if (from == 1 && to == 2) {
@@ -258,16 +268,14 @@ private:
     std::vector<Edge> edges;         // the edges of all rings
     std::vector<std::size_t> rings;  // where each ring starts, and the end of the last
     std::size_t filled = 0;          // the edges written so far
-    double magnitude = 0.0;          // the largest coordinate of the edges that have a box
+    double magnitude = 0.0;          // at least the largest coordinate of the rings
 };
 
-// False only when no edge of polygon can meet chord: the segment test accepts crossings up to
+// False only when no edge of a polygon with bounds a can meet a chord with bounds b: the segment test accepts crossings up to
 // 0.0001 of either segment's length beyond its ends, and the bounds are rounded to single
 // precision; both are far inside the margin here.
-bool MayMeet(const Polygon2D& polygon, const Pair2D& chord)
+bool MayMeet(const Rect& a, const Rect& b)
 {
-    const Rect a = polygon.GetBounds();
-    const Rect b = Math2D::GetBounds(chord);
     const double extent = static_cast<double>(a.width) + a.height + b.width + b.height;
     const double magnitude = std::fabs(a.x) + std::fabs(a.y) + std::fabs(b.x) + std::fabs(b.y) + extent;
     const double margin = 0.001 * extent + 1e-5 * (magnitude + 1.0);
@@ -282,12 +290,38 @@ struct EdgeCrossing {
     Ref<Vector2D> point;
 };
 
+// Where a cut puts its pieces, and, when the slice keeps count, whether each piece's outer ring is
+// snapped throughout: every point of it has been through the grid snap in this slice, so snapping
+// it again would not move it, and its bounds stay as they are.
+struct Output {
+    PolygonList& pieces;
+    std::vector<char>* snapped = nullptr;
+
+    void Add(Ref<Polygon2D> piece, bool ringSnapped)
+    {
+        pieces.push_back(std::move(piece));
+        if (snapped)
+            snapped->push_back(ringSnapped);
+    }
+};
+
+// What a slice knows of a piece it holds: whether its outer ring is snapped throughout, and its
+// bounds once they have been worked out for a ring that no longer moves.
+struct Known {
+    const Polygon2D* piece;
+    bool snapped;
+    bool bounded;
+    Rect bounds;
+};
+
 // Lists kept between calls, so that a cut allocates only what it returns. Every list that holds
 // handles is emptied before the call that filled it returns.
 struct Scratch {
     PointList crossings;               // the line's crossings with the polygon, sorted
     PolygonList before;                // the pieces a chord is tried on
     PolygonList made;                  // what one cut of a piece made
+    std::vector<char> madeSnapped;     // and whether each of those is snapped throughout
+    std::vector<Known> known;          // the pieces of the slice under way
     PolygonList removed;               // the pieces a chord cut, until nothing else holds them
     std::vector<EdgeCrossing> walk;    // the crossings of one ring walk
     std::vector<glm::vec2> seen;       // the crossings already counted in a walk
@@ -363,8 +397,8 @@ public:
     // Vector2DList::GetListStartingIntersectLine walks it, up to where the walk comes back to that
     // crossing, the return point included; the walk's tail, which repeats the other crossings, is
     // left out. Each edge's crossing is computed once, before any point is snapped. False when
-    // line does not cross the ring.
-    static bool AddWalkFromCut(Polygon2D& ring, const PointList& ringPoints, const Pair2D& line)
+    // line does not cross the ring. pointsSnapped: ringPoints are snapped throughout already.
+    static bool AddWalkFromCut(Polygon2D& ring, const PointList& ringPoints, const Pair2D& line, bool pointsSnapped)
     {
         const std::size_t n = ringPoints.size();
         std::vector<EdgeCrossing>& crossings = TheScratch().walk;
@@ -381,13 +415,19 @@ public:
         Ref<Vector2D> back = crossings.front().point->Copy();
         Add(ring, crossings.front().point);
         std::size_t next = 1;
+        const auto addPoint = [&](const Ref<Vector2D>& point) {
+            if (pointsSnapped)
+                AddSnapped(ring, point);
+            else
+                Add(ring, point);
+        };
         for (std::size_t i = first + 1; i < n; ++i) {
-            Add(ring, ringPoints[i - 1]);
+            addPoint(ringPoints[i - 1]);
             if (next < crossings.size() && crossings[next].edge == i)
                 Add(ring, crossings[next++].point);
         }
         for (std::size_t i = 0; i <= first; ++i)
-            Add(ring, ringPoints[i == 0 ? n - 1 : i - 1]);
+            addPoint(ringPoints[i == 0 ? n - 1 : i - 1]);
         Add(ring, back);
         crossings.clear();
         return true;
@@ -426,15 +466,16 @@ private:
     }
 };
 
-// The cuts write their pieces to a list; the public functions wrap them in a Slice2D.
-void CutOnce(const Ref<Polygon2D>& polygon, const Pair2D& slice, bool ignoreInside, PolygonList& pieces);
-void CutWithoutHoles(const Polygon2D& polygon, const Pair2D& slice, PolygonList& pieces);
+// The cuts write their pieces to an output; the public functions wrap them in a Slice2D.
+// ringSnapped: the polygon's outer ring is snapped throughout already.
+void CutOnce(const Ref<Polygon2D>& polygon, const Pair2D& slice, bool ignoreInside, Output out, bool ringSnapped);
+void CutWithoutHoles(const Polygon2D& polygon, const Pair2D& slice, Output out, bool ringSnapped);
 void CutWithOneHole(const Polygon2D& polygon, const Pair2D& slice, const Ref<Polygon2D>& holeA,
-                    const Ref<Polygon2D>& holeB, PolygonList& pieces);
+                    const Ref<Polygon2D>& holeB, Output out, bool ringSnapped);
 void CutWithTwoHoles(const Polygon2D& polygon, const Pair2D& slice, const Ref<Polygon2D>& holeA,
-                     const Ref<Polygon2D>& holeB, PolygonList& pieces);
+                     const Ref<Polygon2D>& holeB, Output out, bool ringSnapped);
 
-void CutOnce(const Ref<Polygon2D>& polygon, const Pair2D& slice, bool ignoreInside, PolygonList& pieces)
+void CutOnce(const Ref<Polygon2D>& polygon, const Pair2D& slice, bool ignoreInside, Output out, bool ringSnapped)
 {
     if (Vector2D::Distance(*slice.A, *slice.B) < 0.001) {
         Log::Warning("<color=FFFF00FF>Kerfmill: Slice is too short</color>");
@@ -457,18 +498,18 @@ void CutOnce(const Ref<Polygon2D>& polygon, const Pair2D& slice, bool ignoreInsi
         holes = 1;
     switch (holes) {
     case 0:
-        CutWithoutHoles(*polygon, slice, pieces);
+        CutWithoutHoles(*polygon, slice, out, ringSnapped);
         break;
     case 1:
-        CutWithOneHole(*polygon, slice, holeA, holeB, pieces);
+        CutWithOneHole(*polygon, slice, holeA, holeB, out, ringSnapped);
         break;
     default:
-        CutWithTwoHoles(*polygon, slice, holeA, holeB, pieces);
+        CutWithTwoHoles(*polygon, slice, holeA, holeB, out, ringSnapped);
         break;
     }
 }
 
-void CutWithoutHoles(const Polygon2D& polygon, const Pair2D& slice, PolygonList& pieces)
+void CutWithoutHoles(const Polygon2D& polygon, const Pair2D& slice, Output out, bool ringSnapped)
 {
     for (const Ref<Polygon2D>& hole : polygon.holesList)
         if (Math2D::LineIntersectPoly(slice, *hole))
@@ -495,7 +536,8 @@ void CutWithoutHoles(const Polygon2D& polygon, const Pair2D& slice, PolygonList&
             seen.push_back(q->ToVector2());
             crossings.push_back({i, std::move(q)});
         }
-        RingBuilder::Snap(*ring[i]);
+        if (!ringSnapped)
+            RingBuilder::Snap(*ring[i]);
     }
     const std::size_t count = crossings.size();
     if (count != 2) {
@@ -524,13 +566,14 @@ void CutWithoutHoles(const Polygon2D& polygon, const Pair2D& slice, PolygonList&
     RingBuilder::Close(*parts[0]);
     RingBuilder::Close(*parts[1]);
 
+    PolygonList& pieces = out.pieces;
     const std::size_t first = pieces.size();
     if (parts[0]->pointsList.size() > 2)
-        pieces.push_back(parts[0]);
+        out.Add(parts[0], true);
     else
         Recycle(std::move(parts[0]));
     if (parts[1]->pointsList.size() >= 3)
-        pieces.push_back(parts[1]);
+        out.Add(parts[1], true);
     else
         Recycle(std::move(parts[1]));
     for (std::size_t k = first; k < pieces.size(); ++k)
@@ -540,7 +583,7 @@ void CutWithoutHoles(const Polygon2D& polygon, const Pair2D& slice, PolygonList&
 }
 
 void CutWithOneHole(const Polygon2D& polygon, const Pair2D& slice, const Ref<Polygon2D>& holeA,
-                    const Ref<Polygon2D>& holeB, PolygonList& pieces)
+                    const Ref<Polygon2D>& holeB, Output out, bool ringSnapped)
 {
     if (holeA == holeB) {
         // Both ends in one hole: the chord cuts off the material that the hole wraps around.
@@ -586,8 +629,8 @@ void CutWithOneHole(const Polygon2D& polygon, const Pair2D& slice, const Ref<Pol
             else
                 outer->AddHole(other);
         }
-        pieces.push_back(piece);
-        pieces.push_back(std::move(outer));
+        out.Add(piece, true);
+        out.Add(std::move(outer), ringSnapped);
         return;
     }
 
@@ -599,8 +642,8 @@ void CutWithOneHole(const Polygon2D& polygon, const Pair2D& slice, const Ref<Pol
     // A cut that misses one of the rings it should join (its ends too close to tell apart, or an
     // edge moved out of its reach by the grid snapping of an earlier cut) would leave a piece
     // without that ring: refused, as any cut that cannot be made.
-    const bool joined = RingBuilder::AddWalkFromCut(*opened, polygon.pointsList, slice) &&
-                        RingBuilder::AddWalkFromCut(*opened, hole->pointsList, slice);
+    const bool joined = RingBuilder::AddWalkFromCut(*opened, polygon.pointsList, slice, ringSnapped) &&
+                        RingBuilder::AddWalkFromCut(*opened, hole->pointsList, slice, false);
     if (!joined || opened->pointsList.size() < 3) {
         std::reverse(hole->pointsList.begin(), hole->pointsList.end());
         Recycle(std::move(opened));
@@ -609,11 +652,11 @@ void CutWithOneHole(const Polygon2D& polygon, const Pair2D& slice, const Ref<Pol
     for (const Ref<Polygon2D>& other : polygon.holesList)
         if (other != hole)
             opened->AddHole(other);
-    pieces.push_back(std::move(opened));
+    out.Add(std::move(opened), true);
 }
 
 void CutWithTwoHoles(const Polygon2D& polygon, const Pair2D& slice, const Ref<Polygon2D>& holeA,
-                     const Ref<Polygon2D>& holeB, PolygonList& pieces)
+                     const Ref<Polygon2D>& holeB, Output out, bool ringSnapped)
 {
     if (holeA == holeB) {
         Log::Warning("Kerfmill: Incorrect Split 2: Cannot Split Into Same Hole");
@@ -621,8 +664,8 @@ void CutWithTwoHoles(const Polygon2D& polygon, const Pair2D& slice, const Ref<Po
     }
     Ref<Polygon2D> merged = NewPolygon();
     merged->pointsList.reserve(holeA->pointsList.size() + holeB->pointsList.size() + 6);
-    const bool joined = RingBuilder::AddWalkFromCut(*merged, holeA->pointsList, slice) &&
-                        RingBuilder::AddWalkFromCut(*merged, holeB->pointsList, slice);
+    const bool joined = RingBuilder::AddWalkFromCut(*merged, holeA->pointsList, slice, false) &&
+                        RingBuilder::AddWalkFromCut(*merged, holeB->pointsList, slice, false);
     if (!joined || merged->pointsList.size() < 3) {
         Recycle(std::move(merged));
         return;
@@ -633,7 +676,7 @@ void CutWithTwoHoles(const Polygon2D& polygon, const Pair2D& slice, const Ref<Po
         if (other != holeA && other != holeB)
             outer->AddHole(other);
     outer->AddHole(std::move(merged));
-    pieces.push_back(std::move(outer));
+    out.Add(std::move(outer), ringSnapped);
 }
 
 } // namespace
@@ -641,7 +684,8 @@ void CutWithTwoHoles(const Polygon2D& polygon, const Pair2D& slice, const Ref<Po
 Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, bool ignoreInside)
 {
     Slice2D result = Slice2D::Create(slice);
-    if (!BoundsOverlap(Math2D::GetBounds(slice), polygon->GetBounds()))
+    const Rect bounds = polygon->GetBounds();
+    if (!BoundsOverlap(Math2D::GetBounds(slice), bounds))
         return result;
 
     polygon->Normalize();
@@ -651,7 +695,7 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
     PointList& crossings = scratch.crossings;
     crossings.clear();
     Outline& outline = scratch.outline;
-    const bool flat = outline.Build(*polygon);
+    const bool flat = outline.Build(*polygon, bounds);
     outline.AppendCrossings(0, polygon->pointsList, slice, crossings);
     for (std::size_t k = 0; k < polygon->holesList.size(); ++k)
         outline.AppendCrossings(k + 1, polygon->holesList[k]->pointsList, slice, crossings);
@@ -687,7 +731,24 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
     result.AddPolygon(polygon);
     PolygonList& before = scratch.before;
     PolygonList& made = scratch.made;
+    std::vector<char>& madeSnapped = scratch.madeSnapped;
     PolygonList& removed = scratch.removed;
+    // Every piece the slice holds has an entry, made when the piece came (a later piece at the
+    // address of a dropped one takes its entry over). The polygon's bounds, worked out above,
+    // hold until a cut walks its ring.
+    std::vector<Known>& known = scratch.known;
+    known.clear();
+    known.push_back({polygon.Get(), false, true, bounds});
+    const auto find = [&](const Polygon2D* piece) -> Known& {
+        return *std::find_if(known.begin(), known.end(), [&](const Known& k) { return k.piece == piece; });
+    };
+    const auto enter = [&](const Polygon2D* piece, bool snapped) {
+        const auto it = std::find_if(known.begin(), known.end(), [&](const Known& k) { return k.piece == piece; });
+        if (it == known.end())
+            known.push_back({piece, snapped, false, {}});
+        else
+            *it = {piece, snapped, false, {}};
+    };
     const double reach = precision;
     for (std::size_t k = 0; k < chords.size(); k += 2) {
         // Lengthened so that both ends lie just outside the material the chord runs through
@@ -707,27 +768,43 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
         // it either: it is a piece of an earlier cut, whose points were snapped when it was made
         // (the polygon itself and the pieces sharing its outline are always in reach).
         const bool tooShort = Vector2D::Distance(*a, *b) < 0.001;
+        const Rect chordBounds = Math2D::GetBounds(extended);
         before = result.polygons;
         for (const Ref<Polygon2D>& piece : before) {
-            if (!tooShort && !MayMeet(*piece, extended))
-                continue;
+            Known& pieceKnown = find(piece.Get());
+            if (!tooShort) {
+                if (!pieceKnown.bounded && pieceKnown.snapped) {
+                    pieceKnown.bounds = piece->GetBounds();
+                    pieceKnown.bounded = true;
+                }
+                if (!MayMeet(pieceKnown.bounded ? pieceKnown.bounds : piece->GetBounds(), chordBounds))
+                    continue;
+            }
+            const bool snapped = pieceKnown.snapped;
             made.clear();
-            CutOnce(piece, extended, ignoreInside, made);
+            madeSnapped.clear();
+            CutOnce(piece, extended, ignoreInside, Output{made, &madeSnapped}, snapped);
             if (made.empty())
                 continue;
             result.AddSlice(extended);
-            for (Ref<Polygon2D>& p : made)
-                result.AddPolygon(std::move(p));
+            for (std::size_t m = 0; m < made.size(); ++m) {
+                enter(made[m].Get(), madeSnapped[m] != 0);
+                result.AddPolygon(std::move(made[m]));
+            }
             result.RemovePolygon(piece);
             removed.push_back(piece);
         }
         before.clear();
+        // A walk of the polygon's ring may have moved it.
+        if (k == 0)
+            find(polygon.Get()).bounded = false;
         // A piece that a later chord cut again was never seen outside: its polygon serves again.
         for (Ref<Polygon2D>& p : removed)
             Recycle(std::move(p));
         removed.clear();
     }
     made.clear();
+    known.clear();
     result.RemovePolygon(polygon);
     return result;
 }
@@ -735,14 +812,14 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
 Slice2D LinearSlicer::SingleSlice(const Ref<Polygon2D>& polygon, const Pair2D& slice, bool ignoreInside)
 {
     Slice2D result = Slice2D::Create(slice);
-    CutOnce(polygon, slice, ignoreInside, result.polygons);
+    CutOnce(polygon, slice, ignoreInside, Output{result.polygons}, false);
     return result;
 }
 
 Slice2D LinearSlicer::SliceWithoutHoles(const Ref<Polygon2D>& polygon, const Pair2D& slice)
 {
     Slice2D result = Slice2D::Create(slice);
-    CutWithoutHoles(*polygon, slice, result.polygons);
+    CutWithoutHoles(*polygon, slice, Output{result.polygons}, false);
     return result;
 }
 
@@ -750,7 +827,7 @@ Slice2D LinearSlicer::SliceWithOneHole(const Ref<Polygon2D>& polygon, const Pair
                                        const Ref<Polygon2D>& holeA, const Ref<Polygon2D>& holeB)
 {
     Slice2D result = Slice2D::Create(slice);
-    CutWithOneHole(*polygon, slice, holeA, holeB, result.polygons);
+    CutWithOneHole(*polygon, slice, holeA, holeB, Output{result.polygons}, false);
     return result;
 }
 
@@ -758,7 +835,7 @@ Slice2D LinearSlicer::SliceWithTwoHoles(const Ref<Polygon2D>& polygon, const Pai
                                         const Ref<Polygon2D>& holeA, const Ref<Polygon2D>& holeB)
 {
     Slice2D result = Slice2D::Create(slice);
-    CutWithTwoHoles(*polygon, slice, holeA, holeB, result.polygons);
+    CutWithTwoHoles(*polygon, slice, holeA, holeB, Output{result.polygons}, false);
     return result;
 }
 
