@@ -18,8 +18,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 option(CREASE_WEB_TEST "Browser test build: the page carries the debug hook the browser tests drive" OFF)
-# One optimisation for the compile and the link (the link runs binaryen and minifies the script).
-set(CREASE_WEB_OPT "-O2" CACHE STRING "Optimisation of the browser build: -O2, -O3, -Os or -Oz")
+# The compile optimises for speed and the link (binaryen's passes over the whole module, the
+# script's minifier) for size: 14 % less wasm for about a tenth more time in a frame, where
+# -Oz throughout costs 40 % (docs/performance.md).
+set(CREASE_WEB_OPT "-O2" CACHE STRING "Optimisation of the browser build's compile: -O2, -O3, -Os or -Oz")
+set(CREASE_WEB_LINK_OPT "-Oz" CACHE STRING "Optimisation of the browser build's link: -O2, -O3, -Os or -Oz")
 set(CMAKE_C_FLAGS_RELEASE "${CREASE_WEB_OPT} -DNDEBUG" CACHE STRING "" FORCE)
 set(CMAKE_CXX_FLAGS_RELEASE "${CREASE_WEB_OPT} -DNDEBUG" CACHE STRING "" FORCE)
 
@@ -91,7 +94,7 @@ function(crease_web_page)
 
   set(shell ${PROJECT_SOURCE_DIR}/web/shell.html)
   target_link_options(crease_web PRIVATE
-    $<$<CONFIG:Release>:${CREASE_WEB_OPT}>
+    $<$<CONFIG:Release>:${CREASE_WEB_LINK_OPT}>
     "SHELL:--preload-file ${staged}@/assets"
     -lopenal
     -sENVIRONMENT=web

@@ -4,7 +4,8 @@
 #   tools/web/build.sh --test   the test build in build-web-test/, with the browser tests' hook
 # First the assets the page packs are made natively (build/web-host: the typeface, the icons and
 # pictures rasterised from SVG, the compiled levels), then the page with emscripten.
-# CREASE_WEB_OPT picks the optimisation (default -O2; docs/performance.md compares -Oz).
+# CREASE_WEB_OPT and CREASE_WEB_LINK_OPT pick the optimisation of the compile and of the link
+# (default -O2 and -Oz; docs/performance.md has why).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -33,14 +34,16 @@ if [ ! -f "$host/CMakeCache.txt" ]; then
 fi
 targets=(crease_assets)
 # The compiled levels, once the tools folder makes them.
-if cmake --build "$host" --target help | grep -q '^\.\.\. crease_levels$'; then
+host_targets="$(cmake --build "$host" --target help)"
+if grep -q '^\.\.\. crease_levels$' <<<"$host_targets"; then
   targets+=(crease_levels)
 fi
 cmake --build "$host" -j "$jobs" --target "${targets[@]}"
 
 echo "== the page ($out)"
 emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DCREASE_TESTS=OFF -DCREASE_BENCH=OFF \
-  -DCREASE_FUZZ=OFF -DCREASE_WEB_TEST="$test_build" -DCREASE_WEB_OPT="${CREASE_WEB_OPT:--O2}" >/dev/null
+  -DCREASE_FUZZ=OFF -DCREASE_WEB_TEST="$test_build" -DCREASE_WEB_OPT="${CREASE_WEB_OPT:--O2}" \
+  -DCREASE_WEB_LINK_OPT="${CREASE_WEB_LINK_OPT:--Oz}" >/dev/null
 cmake --build "$out" -j "$jobs" --target crease_web
 
 echo "== built $out:"
