@@ -245,6 +245,9 @@ int Compile(const Args& args)
         std::string error;
         if (!CompileLevel(args.assets, name, true, level, error)) {
             std::cerr << "error: " << error << "\n";
+            // A template from an earlier compile no longer says what the source says.
+            std::error_code ec;
+            fs::remove(args.assets / "Levels" / (name + ".json"), ec);
             ++failed;
             continue;
         }
