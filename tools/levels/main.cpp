@@ -148,6 +148,9 @@ bool CheckLevel(const fs::path& assets, const std::string& name)
         // wrong. A few in ten thousand are let through; a misplaced flap is far more.
         const bool assembles = assembled.opaquePixels > 0 &&
                                assembled.wrongPixels <= assembled.opaquePixels * ASSEMBLY_TOLERANCE;
+        if (assembles && k == 0)
+            std::cout << name << ": the picture assembles (" << assembled.wrongPixels << " of "
+                      << assembled.opaquePixels << " picture pixels differ)\n";
         if (!assembles)
             errors.push_back(file + ": the picture does not assemble in the order " + OrderText(order) + ": " +
                              std::to_string(assembled.wrongPixels) + " of " + std::to_string(assembled.opaquePixels) +
