@@ -183,6 +183,89 @@ TEST(LinearSlicerSlice, SnapsTheSourceVerticesItUses)
     EXPECT_EQ(CoordsOf(square->pointsList), Coords(UNIT_SQUARE));
 }
 
+// Every corner moved up or down off the half-unit grid, by less than the snapping reach. Sides
+// that the lines below cross are upright, so the snap leaves their crossings where they were.
+Coords OffGrid(const Coords& ring)
+{
+    const double nudges[] = {0.003, -0.002, 0.004, -0.0035, 0.001};
+    Coords moved;
+    for (std::size_t i = 0; i < ring.size(); ++i)
+        moved.emplace_back(ring[i].first, ring[i].second + nudges[i % 5]);
+    return moved;
+}
+
+bool OnGrid(const PointList& ring)
+{
+    for (const Ref<Vector2D>& p : ring)
+        if (p->x * 2 != std::round(p->x * 2) || p->y * 2 != std::round(p->y * 2))
+            return false;
+    return true;
+}
+
+TEST(LinearSlicerSlice, LaterChordsCutAndSnapThePiecesOfEarlierOnes)
+{
+    // Pieces a chord made are cut again by the next chords of the same line; whatever ring a cut
+    // walks has its corners snapped, including the outline that a cut inside a hole left as it was.
+    const Coords archHole = {{1, 1}, {1, 9}, {9, 9}, {9, 1}, {7, 1}, {7, 7}, {3, 7}, {3, 1}};
+    const Coords comb = {{0, 0}, {0, 4}, {1, 4}, {1, 1}, {2, 1}, {2, 4}, {3, 4}, {3, 1}, {4, 1}, {4, 4}, {5, 4}, {5, 0}};
+    struct Case {
+        const char* name;
+        Coords ring;
+        std::vector<Coords> holes;
+        Pair2D line;
+        std::size_t pieces;
+    };
+    const Case cases[] = {
+        // One chord per tooth, each cutting what the one before left.
+        {"comb across its teeth", OffGrid(comb), {}, Line(-1, 2, 6, 2), 4},
+        // From inside the arch: first the tongue's top is cut off (the outline is not walked), then
+        // the cut from the hole's right arm out opens the hole, walking the outline.
+        {"from an arch hole out", OffGrid({{0, 0}, {0, 10}, {12, 10}, {12, 0}}), {archHole}, Line(2, 4, 13, 4), 2},
+        // Into the hole and out again: the first cut opens the hole, the second cuts the opened ring.
+        {"through a hole", OffGrid({{0, 0}, {0, 4}, {4, 4}, {4, 0}}), {{{1, 1}, {1, 3}, {3, 3}, {3, 1}}},
+         Line(-1, 2, 5, 2), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<Polygon2D> polygon = WithHoles(Ring(c.ring), c.holes);
+        Coords snapped;
+        for (auto [x, y] : c.ring)
+            snapped.emplace_back(std::round(x * 2) / 2, std::round(y * 2) / 2);
+        const double area = WithHoles(Ring(snapped), c.holes)->GetArea();
+        const Slice2D result = LinearSlicer::Slice(polygon, c.line, true);
+        ASSERT_EQ(result.polygons.size(), c.pieces) << Text(RingsOf(result.polygons));
+        EXPECT_TRUE(OnGrid(polygon->pointsList)) << Text({CoordsOf(polygon->pointsList)});
+        double sum = 0.0;
+        for (const Ref<Polygon2D>& piece : result.polygons) {
+            EXPECT_TRUE(OnGrid(piece->pointsList)) << Text({CoordsOf(piece->pointsList)});
+            EXPECT_EQ(CheckPolygon(*piece), "");
+            sum += piece->GetArea();
+        }
+        EXPECT_DOUBLE_EQ(sum, area) << Text(RingsOf(result.polygons));
+    }
+}
+
+TEST(LinearSlicerSlice, AStretchAlongAnEdgeIsNoChordFarFromTheOrigin)
+{
+    // A U far from the origin, the line along the inside of its base: the arms are cut off and the
+    // stretch along the base between them, which holds no paper, is not cut along.
+    for (const double offset : {0.0, 1000.0, 250000.0}) {
+        SCOPED_TRACE(offset);
+        Coords ring;
+        for (auto [x, y] : U_SHAPE)
+            ring.emplace_back(x + offset, y + offset);
+        Ref<Polygon2D> polygon = Ring(ring);
+        const double area = polygon->GetArea();
+        const Slice2D result = LinearSlicer::Slice(polygon, Line(offset - 1, offset + 1, offset + 4, offset + 1), true);
+        ASSERT_EQ(result.polygons.size(), 3u) << Text(RingsOf(result.polygons));
+        EXPECT_EQ(result.collisions.size(), 4u);
+        double sum = 0.0;
+        for (const Ref<Polygon2D>& piece : result.polygons)
+            sum += piece->GetArea();
+        EXPECT_DOUBLE_EQ(sum, area);
+    }
+}
+
 // --- lines that cut nothing ----------------------------------------------------------------
 
 TEST(LinearSlicerSlice, LeavesThePolygonWholeWhenTheLineMakesNoChord)
