@@ -187,6 +187,7 @@ bool Solve(const std::filesystem::path& assetsRoot, const std::string& name, Sol
     std::map<int, int> missed;
     std::set<std::vector<int>> blockedPrefixes;
     std::set<std::vector<int>> looks;
+    std::vector<std::vector<int>> failingOrders;
 
     // Plays one order on a fresh copy; false when a tap turned nothing (that prefix is blocked).
     auto play = [&](const std::vector<int>& order) {
@@ -239,6 +240,8 @@ bool Solve(const std::filesystem::path& assetsRoot, const std::string& name, Sol
                 }
             } else {
                 ++counts.failing;
+                if (failingOrders.size() < 16)
+                    failingOrders.push_back(order);
             }
         }
         discard(level);
@@ -275,6 +278,29 @@ bool Solve(const std::filesystem::path& assetsRoot, const std::string& name, Sol
         }
     };
     walk();
+
+    // A failed level unfolds and is played on, not made anew: the first winning order, played
+    // after a failed one on the same level, should leave the sheet as it does on a fresh level.
+    for (const std::vector<int>& failed : failingOrders) {
+        if (firstWin.empty() || !counts.afterFailure.empty() || !error.empty())
+            break;
+        BaseLevel* level = fresh();
+        if (!level)
+            break;
+        for (const std::vector<int>* attempt : {&failed, static_cast<const std::vector<int>*>(&firstWin)})
+            for (int line : *attempt) {
+                level->DoActionForLineIndex(line);
+                Settle(level, engine);
+            }
+        if (!level->isWin())
+            counts.afterFailure = "after the failed order " + OrderText(failed) + ", the winning order " +
+                                  OrderText(firstWin) + " does not win";
+        else if (const auto layout = Layout(*level); layout != firstLayout)
+            counts.afterFailure = "after the failed order " + OrderText(failed) + ", the winning order " +
+                                  OrderText(firstWin) + " lays the sheet differently: " +
+                                  LayoutDifference(firstLayout, layout);
+        discard(level);
+    }
     for (const auto& [line, instead] : missed)
         if (!counts.pickedByTap.count(line))
             counts.missedTaps.emplace_back(line, instead);

@@ -28,6 +28,11 @@ struct SolveCounts {
     std::vector<std::pair<int, int>> missedTaps;
     // "" when every winning order leaves the sheet in the same place; else which ones differ.
     std::string differentLayouts;
+    // "" when the first winning order, played after a failed order on the same level (which a
+    // failed level is: it unfolds and play goes on), leaves the sheet as on a fresh level; else
+    // what differs. Told, not failed: it comes from the game's rules (a piece keeps the marks
+    // of the lines it was found beside), not from the level's source alone.
+    std::string afterFailure;
     bool partial = false; // stopped at the tap budget: counts are lower bounds
 };
 

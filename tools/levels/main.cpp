@@ -157,6 +157,8 @@ bool CheckLevel(const fs::path& assets, const std::string& name)
                              " picture pixels wrong, " + assembled.where);
     }
     std::cout << name << ": " << CountsText(counts) << "\n";
+    if (!counts.afterFailure.empty())
+        std::cerr << "warning: " << file << ": " << counts.afterFailure << "\n";
     for (const std::string& e : errors)
         std::cerr << "error: " << e << "\n";
     return errors.empty();
