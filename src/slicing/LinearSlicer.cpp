@@ -22,6 +22,23 @@ bool BoundsOverlap(const Rect& a, const Rect& b)
     return a.xMax() > b.xMin() && b.xMax() > a.xMin() && a.yMax() > b.yMin() && b.yMax() > a.yMin();
 }
 
+// The rest of Math2D::IntersectSegments for a segment from (px, py) along (rx, ry), once its
+// terms (the determinant and the numerators of t along that segment and u along the other,
+// formed as it forms them) have passed the plain-miss test: nearly parallel segments do not
+// cross, both parameters lie within -0.0001 and 1.0001, and the crossing is taken along the
+// segment.
+bool FinishCrossing(double px, double py, double rx, double ry, double de, double tn, double un, Vector2D& out)
+{
+    if (std::fabs(de) < 0.0001)
+        return false;
+    const double t = tn / de;
+    const double u = un / de;
+    if (!(u >= -0.0001 && u <= 1.0001 && t >= -0.0001 && t <= 1.0001))
+        return false;
+    out.Set(px + rx * t, py + ry * t);
+    return true;
+}
+
 // The crossings of edges a -> b with one line, as Math2D::GetPointLineIntersectLine(edge, line)
 // finds them, with the edges that plainly miss the line turned away first. That test accepts a
 // crossing only between -0.0001 and 1.0001 along both segments; each parameter is num / de, and
@@ -31,7 +48,7 @@ bool BoundsOverlap(const Rect& a, const Rect& b)
 class EdgeCrossings {
 public:
     explicit EdgeCrossings(const Pair2D& line)
-        : line(line), ax(line.A->x), ay(line.A->y), sx(line.B->x - line.A->x), sy(line.B->y - line.A->y) {}
+        : ax(line.A->x), ay(line.A->y), sx(line.B->x - line.A->x), sy(line.B->y - line.A->y) {}
 
     Ref<Vector2D> Of(const Ref<Vector2D>& a, const Ref<Vector2D>& b) const
     {
@@ -44,16 +61,17 @@ public:
         const auto outside = [&](double num) {
             return std::fabs(num) >= 2.0 * limit || ((num < 0.0) != (de < 0.0) && std::fabs(num) >= 0.001 * limit);
         };
-        if (outside(sx * dy - sy * dx) || outside(rx * dy - ry * dx)) [[likely]]
+        const double tn = sx * dy - sy * dx;
+        const double un = rx * dy - ry * dx;
+        if (outside(tn) || outside(un)) [[likely]]
             return nullptr;
         Vector2D q;
-        if (!Math2D::IntersectSegments(*a, *b, *line.A, *line.B, q))
+        if (!FinishCrossing(a->x, a->y, rx, ry, de, tn, un, q))
             return nullptr;
         return Vector2D::New(q);
     }
 
 private:
-    const Pair2D& line;
     const double ax, ay, sx, sy;
 };
 
@@ -92,9 +110,8 @@ public:
     }
 
     // Math2D::AppendLineIntersectPoly for ring k (0 the outer ring, then the holes), whose
-    // points are those of the table: edges that Math2D::IntersectSegments plainly turns away
-    // are turned away here, from the same terms, and the others go to it.
-    void AppendCrossings(std::size_t k, const PointList& ring, const Pair2D& line, PointList& out) const
+    // points are those of the table: Math2D::IntersectSegments of the line and each edge.
+    void AppendCrossings(std::size_t k, const Pair2D& line, PointList& out) const
     {
         const Vector2D& a = *line.A;
         const Vector2D& b = *line.B;
@@ -108,9 +125,11 @@ public:
             const double de = e.dy * rx - e.dx * ry;
             const double dx = a.x - e.ax;
             const double dy = a.y - e.ay;
-            if (PlainlyOutside(e.dx * dy - e.dy * dx, de) || PlainlyOutside(rx * dy - ry * dx, de)) [[likely]]
+            const double tn = e.dx * dy - e.dy * dx;
+            const double un = rx * dy - ry * dx;
+            if (PlainlyOutside(tn, de) || PlainlyOutside(un, de)) [[likely]]
                 continue;
-            if (Math2D::IntersectSegments(a, b, *ring[i == 0 ? n - 1 : i - 1], *ring[i], q))
+            if (FinishCrossing(a.x, a.y, rx, ry, de, tn, un, q))
                 out.push_back(Vector2D::New(q));
         }
     }
@@ -696,9 +715,8 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
     crossings.clear();
     Outline& outline = scratch.outline;
     const bool flat = outline.Build(*polygon, bounds);
-    outline.AppendCrossings(0, polygon->pointsList, slice, crossings);
-    for (std::size_t k = 0; k < polygon->holesList.size(); ++k)
-        outline.AppendCrossings(k + 1, polygon->holesList[k]->pointsList, slice, crossings);
+    for (std::size_t k = 0; k <= polygon->holesList.size(); ++k)
+        outline.AppendCrossings(k, slice, crossings);
     if (crossings.size() < 2) {
         crossings.clear();
         return result;
