@@ -74,7 +74,7 @@ if(CREASE_TESTS)
   # settings, and the rate-us panel on the ninth win.
   foreach(shot splash:splash level:start fold-middle:start,fold,middle fold-done:start,fold,folded
       win:start,fold,celebration theme-unlock:start,wins-1-to-4,win-5 themes:start,themes
-      settings:start,settings rate-us:start,wins-1-to-4,win-5,close-unlock,wins-1-to-4)
+      settings:start,settings rate-us:start,wins-1-to-4,win-5,close-unlock,wins-6-to-9)
     string(REPLACE ":" ";" parts ${shot})
     list(GET parts 0 name)
     list(GET parts 1 pieces)

@@ -18,6 +18,9 @@
 #include "services/TelemetryManager.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <limits>
 #include <optional>
 
@@ -140,8 +143,26 @@ protected:
     }
 };
 
-// Each level's winning order, as its fold lines' conditions allow it.
+// The first five levels' winning orders, as their fold lines' conditions allow them; every
+// compiled level is also played by its own ctest (level_LevelN) in the order the checker finds.
 const std::vector<std::vector<int>> kWinningOrders = {{0}, {0, 1}, {0, 1, 2}, {0, 1, 2, 3}, {0, 1}};
+
+// The rotation covers every level source, so no compiled level goes unplayed and no template
+// the rotation names is missing.
+TEST(ShippedLevels, TheRotationIsEveryLevelSource)
+{
+    int sources = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(CREASE_SOURCE_DIR) / "assets/LevelSources"))
+        if (entry.path().extension() == ".json")
+            ++sources;
+    nlohmann::json config;
+    std::ifstream in(std::filesystem::path(CREASE_SOURCE_DIR) / "assets/DataManager.json");
+    in >> config;
+    EXPECT_EQ(config.at("publicLevel").get<int>(), sources);
+    for (int n = 1; n <= sources; ++n)
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(CREASE_SOURCE_DIR) / ("assets/Levels/Level" + std::to_string(n) + ".json")))
+            << "Level" << n << " is in the rotation but was not compiled";
+}
 
 int Count(const std::vector<std::string>& lines, const std::string& text)
 {
@@ -150,8 +171,8 @@ int Count(const std::vector<std::string>& lines, const std::string& text)
 
 TEST_F(StarterLevels, EveryLevelInRotationWinsInItsOrderAndAssemblesItsPicture)
 {
-    ASSERT_EQ(Config()->publicLevel, static_cast<int>(kWinningOrders.size()));
-    for (int index = 0; index < Config()->publicLevel; ++index) {
+    ASSERT_GE(Config()->publicLevel, static_cast<int>(kWinningOrders.size()));
+    for (int index = 0; index < static_cast<int>(kWinningOrders.size()); ++index) {
         SCOPED_TRACE("Level" + std::to_string(index + 1));
         LogCapture capture;
         ASSERT_NE(LoadAt(index), nullptr);
@@ -210,7 +231,7 @@ TEST_F(StarterLevels, EveryLevelInRotationWinsInItsOrderAndAssemblesItsPicture)
 
 TEST_F(StarterLevels, FoldingTheFirstTwoLinesTheOtherWayRoundFailsAndUnfoldsEverything)
 {
-    for (int index = 0; index < Config()->publicLevel; ++index) {
+    for (int index = 0; index < static_cast<int>(kWinningOrders.size()); ++index) {
         std::vector<int> order = kWinningOrders[static_cast<std::size_t>(index)];
         if (order.size() < 2)
             continue;
