@@ -19,8 +19,8 @@ endif()
 
 option(CREASE_WEB_TEST "Browser test build: the page carries the debug hook the browser tests drive" OFF)
 # The compile optimises for speed and the link (binaryen's passes over the whole module, the
-# script's minifier) for size: 14 % less wasm for about a tenth more time in a frame, where
-# -Oz throughout costs 40 % (docs/performance.md).
+# script's minifier) for size: 14 % less wasm and an earlier first frame, for a fifth more time
+# in a frame's callback, where -Oz throughout costs half again (docs/performance.md).
 set(CREASE_WEB_OPT "-O2" CACHE STRING "Optimisation of the browser build's compile: -O2, -O3, -Os or -Oz")
 set(CREASE_WEB_LINK_OPT "-Oz" CACHE STRING "Optimisation of the browser build's link: -O2, -O3, -Os or -Oz")
 set(CMAKE_C_FLAGS_RELEASE "${CREASE_WEB_OPT} -DNDEBUG" CACHE STRING "" FORCE)
