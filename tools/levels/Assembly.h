@@ -20,7 +20,14 @@ struct AssemblyResult {
     // What went wrong and where, in words; also why nothing could be compared.
     std::string where;
 
-    bool ok() const { return opaquePixels > 0 && wrongPixels == 0 && strayPixels == 0; }
+    // The edges of a drawing are antialiased: a pixel the sheet's edge halves may count as
+    // wrong. A few in ten thousand are let through; a misplaced flap is far more.
+    static constexpr double TOLERANCE = 0.0002;
+
+    bool ok() const
+    {
+        return opaquePixels > 0 && wrongPixels <= opaquePixels * TOLERANCE && strayPixels == 0;
+    }
     double share() const { return opaquePixels > 0 ? double(wrongPixels) / opaquePixels : 0.0; }
 };
 

@@ -234,11 +234,13 @@ bool WriteContactSheet(const std::filesystem::path& assetsRoot, const std::vecto
         if (!picture.empty()) {
             const AssemblyResult assembly = CheckAssembly(*session, picture);
             if (assembly.ok()) {
-                outcome += ", picture shown";
+                outcome += assembly.wrongPixels > 0 ? ", picture shown (" + std::to_string(assembly.wrongPixels) + " edge pixels off)"
+                                                    : ", picture shown";
             } else {
                 colour = BAD;
                 outcome += assembly.wrongPixels > 0
-                               ? ", " + std::to_string(static_cast<int>(std::ceil(100.0 * assembly.share()))) + "% of picture wrong"
+                               ? ", " + std::to_string(assembly.wrongPixels) + " of " +
+                                     std::to_string(assembly.opaquePixels) + " picture pixels wrong"
                                : assembly.strayPixels > 0 ? ", sheet beyond picture" : ", picture not checked";
             }
         }

@@ -102,9 +102,6 @@ int Guide(const Args& args)
     return 0;
 }
 
-// The share of a picture's opaque pixels that may be missing from the folded sheet.
-constexpr double ASSEMBLY_TOLERANCE = 0.0002;
-
 // The file a level's errors name: its source when there is one, else its template.
 std::string FileOf(const fs::path& assets, const std::string& name)
 {
@@ -144,10 +141,7 @@ bool CheckLevel(const fs::path& assets, const std::string& name)
         const std::string picture =
             level._meshFolder ? session->engine().resources().PathOf(level._meshFolder->mainImageTexture.get()) : "";
         const AssemblyResult assembled = CheckAssembly(*session, picture);
-        // The edges of a drawing are antialiased: a pixel the sheet's edge halves may count as
-        // wrong. A few in ten thousand are let through; a misplaced flap is far more.
-        const bool assembles = assembled.opaquePixels > 0 &&
-                               assembled.wrongPixels <= assembled.opaquePixels * ASSEMBLY_TOLERANCE;
+        const bool assembles = assembled.ok();
         if (assembles && k == 0)
             std::cout << name << ": the picture assembles (" << assembled.wrongPixels << " of "
                       << assembled.opaquePixels << " picture pixels differ)\n";
