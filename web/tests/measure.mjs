@@ -3,7 +3,7 @@
 // Prints Markdown tables and exits 1 when a target is missed.
 import { existsSync, readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
-import { gzipSync } from 'node:zlib';
+import { spawnSync } from 'node:child_process';
 import { openBrowser, saveText } from './lib/browser.mjs';
 import { shippedFiles } from './lib/shipped.mjs';
 
@@ -60,6 +60,13 @@ function marker() {
   }, 20);
 }
 
+// The size of `gzip -9 -c FILE`, the figure the size targets are stated in.
+function gzipped(path) {
+  const run = spawnSync('gzip', ['-9', '-c', path], { maxBuffer: 1 << 30 });
+  if (run.status !== 0) throw new Error(`gzip -9 failed on ${path}: ${run.stderr}`);
+  return run.stdout.length;
+}
+
 const median = (xs) => {
   const v = xs.filter((x) => typeof x === 'number').sort((a, b) => a - b);
   if (v.length === 0) return null;
@@ -104,7 +111,7 @@ for (const p of fetched)
   if (p.startsWith('/ship/') && existsSync(join(shipDir, p.slice(6)))) paths.add(join(shipDir, p.slice(6)));
 const files = [...paths].map((path) => {
   const bytes = readFileSync(path);
-  return { file: relative(shipDir, path), raw: bytes.length, gzip: gzipSync(bytes, { level: 9 }).length };
+  return { file: relative(shipDir, path), raw: bytes.length, gzip: gzipped(path) };
 });
 const total = files.reduce((t, f) => ({ raw: t.raw + f.raw, gzip: t.gzip + f.gzip }), { raw: 0, gzip: 0 });
 
