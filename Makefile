@@ -12,9 +12,13 @@ deps:
 $(BUILD)/test/CMakeCache.txt:
 	cmake -S . -B $(BUILD)/test -DCMAKE_BUILD_TYPE=Debug -DCREASE_SANITIZE=ON
 
+# Every test: the native suites under the sanitizers, then the browser build (shipped and test
+# builds) and its tests in headless Chromium.
 test: deps $(BUILD)/test/CMakeCache.txt
 	cmake --build $(BUILD)/test -j $(JOBS)
 	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS)
+	tools/web/build.sh
+	web/tests/run.sh
 
 $(BUILD)/release/CMakeCache.txt:
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DCREASE_TESTS=OFF
