@@ -44,15 +44,8 @@ std::string Number(double v)
 glm::vec4 SheetReach(GameObject& root, glm::vec2 lo, glm::vec2 hi)
 {
     glm::vec4 reach(0.0f);
-    root.engine()->VisitTree(&root, [&](GameObject* object) {
-        const MeshFilter* filter = object->GetComponent<MeshFilter>();
-        const MeshRenderer* renderer = object->GetComponent<MeshRenderer>();
-        if (filter == nullptr || !filter->mesh || renderer == nullptr || !renderer->isActiveAndEnabled())
-            return;
-        for (const glm::vec3& v : filter->mesh->vertices()) {
-            const glm::vec3 w = object->transform()->TransformPoint(v);
-            reach = glm::max(reach, glm::vec4(lo.x - w.x, lo.y - w.y, w.x - hi.x, w.y - hi.y));
-        }
+    ForEachDrawnVertex(root, [&](const glm::vec3& w) {
+        reach = glm::max(reach, glm::vec4(lo.x - w.x, lo.y - w.y, w.x - hi.x, w.y - hi.y));
     });
     return reach;
 }

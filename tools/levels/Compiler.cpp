@@ -124,13 +124,7 @@ bool BuildTemplate(Engine& engine, const LevelSource& source, const FoldedSheet&
     lines->baseLevel = level;
     folder->mainImageTexture = picture;
     folder->polygon = Outline(source.outline);
-    for (const SourceLine& l : source.foldLines) {
-        FoldLines2D line;
-        line.line = Pair2D(Vector2D::New(l.A.x, l.A.y), Vector2D::New(l.B.x, l.B.y));
-        line.conditionShowLineList = l.show;
-        line.conditionWinLineList = l.win;
-        folder->foldLines.push_back(line);
-    }
+    folder->foldLines = GameFoldLines(source);
 
     const glm::dvec2 lo = sheet.boxMin, size = sheet.BoxSize();
     const Rect box{static_cast<float>(lo.x), static_cast<float>(lo.y), static_cast<float>(size.x),

@@ -153,16 +153,9 @@ private:
 RasterView ContactSheetView(GameObject& root)
 {
     glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-    root.engine()->VisitTree(&root, [&](GameObject* object) {
-        const MeshFilter* filter = object->GetComponent<MeshFilter>();
-        const MeshRenderer* renderer = object->GetComponent<MeshRenderer>();
-        if (filter == nullptr || !filter->mesh || renderer == nullptr || !renderer->isActiveAndEnabled())
-            return;
-        for (const glm::vec3& v : filter->mesh->vertices()) {
-            const glm::vec3 w = object->transform()->TransformPoint(v);
-            lo = glm::min(lo, glm::vec2(w));
-            hi = glm::max(hi, glm::vec2(w));
-        }
+    ForEachDrawnVertex(root, [&](const glm::vec3& w) {
+        lo = glm::min(lo, glm::vec2(w));
+        hi = glm::max(hi, glm::vec2(w));
     });
     RasterView view;
     if (!(hi.x >= lo.x))

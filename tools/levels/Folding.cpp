@@ -85,13 +85,7 @@ bool FoldSheet(const LevelSource& source, const std::vector<int>& order, FoldedS
     MeshFolder2D* folder = root->AddComponent<MeshFolder2D>();
     level->_meshFolder = folder;
     level->ignoreSliceValue = false; // cut once along each line, where the fold needs it
-    for (const SourceLine& l : source.foldLines) {
-        FoldLines2D line;
-        line.line = Pair2D(Vector2D::New(l.A.x, l.A.y), Vector2D::New(l.B.x, l.B.y));
-        line.conditionShowLineList = l.show;
-        line.conditionWinLineList = l.win;
-        folder->foldLines.push_back(line);
-    }
+    folder->foldLines = GameFoldLines(source);
     auto makeLayer = [&](const std::string& name, BasePieceCreator* creator, float z) {
         creator->GenerateMesh(ToPolygon(source.outline), glm::vec3(0.0f, 0.0f, z), name);
         return creator;
@@ -259,6 +253,19 @@ bool FindWinningOrder(const LevelSource& source, FoldedSheet& sheet, std::string
     error = orders.size() == 1 ? first
                                : "no order of the lines wins: in the order " + OrderText(orders.front()) + ", " + first;
     return false;
+}
+
+std::vector<FoldLines2D> GameFoldLines(const LevelSource& source)
+{
+    std::vector<FoldLines2D> lines;
+    for (const SourceLine& l : source.foldLines) {
+        FoldLines2D line;
+        line.line = Pair2D(Vector2D::New(l.A.x, l.A.y), Vector2D::New(l.B.x, l.B.y));
+        line.conditionShowLineList = l.show;
+        line.conditionWinLineList = l.win;
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 } // namespace crease::levels

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LevelSource.h"
+#include "level/FoldLines2D.h"
 
 #include <glm/vec2.hpp>
 
@@ -47,5 +48,8 @@ bool FindWinningOrder(const LevelSource& source, FoldedSheet& sheet, std::string
 
 // "0, 1, 2"
 std::string OrderText(const std::vector<int>& order);
+
+// The source's fold lines as the game's records, in their order.
+std::vector<FoldLines2D> GameFoldLines(const LevelSource& source);
 
 } // namespace crease::levels

@@ -335,4 +335,16 @@ bool WritePNG(const Texture2D& image, const std::filesystem::path& file, std::st
     return true;
 }
 
+void ForEachDrawnVertex(GameObject& root, const std::function<void(const glm::vec3&)>& visit)
+{
+    root.engine()->VisitTree(&root, [&](GameObject* object) {
+        const MeshFilter* filter = object->GetComponent<MeshFilter>();
+        const MeshRenderer* renderer = object->GetComponent<MeshRenderer>();
+        if (filter == nullptr || !filter->mesh || renderer == nullptr || !renderer->isActiveAndEnabled())
+            return;
+        for (const glm::vec3& v : filter->mesh->vertices())
+            visit(object->transform()->TransformPoint(v));
+    });
+}
+
 } // namespace crease::levels

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/Texture2D.h"
@@ -41,6 +43,9 @@ struct RasterView {
 // discarded. Faces are not culled: a turned flap still shows. Pixel (x, y) of the result, row 0
 // at the bottom, is the view's point at the pixel's centre.
 Texture2D RenderFront(GameObject& root, const RasterView& view);
+
+// Every vertex, in world space, of the meshes under root that are drawn (active, enabled).
+void ForEachDrawnVertex(GameObject& root, const std::function<void(const glm::vec3&)>& visit);
 
 // An 8-bit RGBA PNG, top row first as image files are; false with `error` when it cannot.
 bool WritePNG(const Texture2D& image, const std::filesystem::path& file, std::string& error);
