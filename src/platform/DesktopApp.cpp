@@ -262,16 +262,9 @@ bool ParseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& o
             return false;
         }
         const std::string& value = args[++i];
-        if (option == "--script") {
-            options.scriptPath = value;
-        } else if (option == "--scene") {
-            if (value.empty()) {
-                error = "--scene needs a scene name";
+        if (ReadRunOption(option, value, options, error)) {
+            if (!error.empty())
                 return false;
-            }
-            options.scene = value;
-        } else if (option == "--data-dir") {
-            options.dataDir = value;
         } else if (option == "--size") {
             if (!ParseSize(value, options.size)) {
                 error = "--size needs WIDTHxHEIGHT in pixels (16 to 8192 each), not \"" + value + "\"";
@@ -294,15 +287,7 @@ int RunDesktop(const DesktopOptions& options)
 {
     const Clock::time_point started = Clock::now();
     if (!Window::DisplayAvailable()) return NoDisplay(options);
-    if (!options.dataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(options.dataDir, ec);
-        if (ec) {
-            Log::Error("--data-dir " + options.dataDir + ": cannot make the folder (" + ec.message() + ")");
-            return 1;
-        }
-        ::setenv("CREASE_DATA_DIR", options.dataDir.c_str(), 1);
-    }
+    if (!UseDataDir(options.dataDir)) return 1;
 
     Window window;
     Window::Options windowOptions;

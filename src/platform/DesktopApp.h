@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RunOptions.h"
+
 #include <string>
 #include <vector>
 
@@ -16,13 +18,10 @@ namespace crease {
 //   crease --profile [--script FILE] [--size WxH] [--scene NAME] [--frames N]
 //       times the start-up, the first frame and then N frames (engine step and draw submission).
 // docs/desktop.md describes them.
-struct DesktopOptions {
+struct DesktopOptions : RunOptions {
     enum class Mode { Window, Screenshot, Profile };
     Mode mode = Mode::Window;
     std::string output;
-    std::string scriptPath;
-    std::string scene = "SplashScene";
-    std::string dataDir;
     glm::ivec2 size{540, 960};
     int frames = 600;
 };

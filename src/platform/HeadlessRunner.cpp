@@ -358,16 +358,9 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
             return false;
         }
         const std::string& value = args[++i];
-        if (option == "--data-dir") {
-            options.dataDir = value;
-        } else if (option == "--script") {
-            options.scriptPath = value;
-        } else if (option == "--scene") {
-            if (value.empty()) {
-                error = "--scene needs a scene name";
+        if (ReadRunOption(option, value, options, error)) {
+            if (!error.empty())
                 return false;
-            }
-            options.scene = value;
         } else {
             double seconds = 0.0;
             if (!ParseNumber(value, seconds) || seconds < 0.0) {
@@ -382,16 +375,7 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
 
 int RunHeadless(const HeadlessOptions& options)
 {
-    if (!options.dataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(options.dataDir, ec);
-        if (ec) {
-            Log::Error("--data-dir " + options.dataDir + ": cannot make the folder (" + ec.message() + ")");
-            return 1;
-        }
-        // Everything that keeps data finds its folder here, as it would from the environment.
-        ::setenv("CREASE_DATA_DIR", options.dataDir.c_str(), 1);
-    }
+    if (!UseDataDir(options.dataDir)) return 1;
     std::string script;
     if (!options.scriptPath.empty()) {
         std::ifstream in(options.scriptPath, std::ios::binary);

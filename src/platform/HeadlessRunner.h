@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RunOptions.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,10 +16,7 @@ class Engine;
 // crease --headless [--data-dir DIR] [--script FILE] [--seconds S] [--scene NAME]
 // runs the frame loop without a window at the fixed 1/60 s step; docs/headless.md describes the
 // options and the script language.
-struct HeadlessOptions {
-    std::string dataDir;
-    std::string scriptPath;
-    std::string scene = "SplashScene";
+struct HeadlessOptions : RunOptions {
     double seconds = -1.0; // not given
 };
 

@@ -1,0 +1,42 @@
+#include "platform/RunOptions.h"
+
+#include "core/Log.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace crease {
+
+bool ReadRunOption(const std::string& option, const std::string& value, RunOptions& options, std::string& error)
+{
+    if (option == "--script") {
+        options.scriptPath = value;
+    } else if (option == "--scene") {
+        if (value.empty())
+            error = "--scene needs a scene name";
+        else
+            options.scene = value;
+    } else if (option == "--data-dir") {
+        options.dataDir = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool UseDataDir(const std::string& dataDir)
+{
+    if (dataDir.empty())
+        return true;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) {
+        Log::Error("--data-dir " + dataDir + ": cannot make the folder (" + ec.message() + ")");
+        return false;
+    }
+    ::setenv("CREASE_DATA_DIR", dataDir.c_str(), 1);
+    return true;
+}
+
+} // namespace crease

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace crease {
+
+// What every way of running the executable takes from its command line.
+struct RunOptions {
+    std::string scriptPath;
+    std::string scene = "SplashScene";
+    std::string dataDir;
+};
+
+// Reads the value of --script, --scene or --data-dir into options. False when option is none of
+// them; error is set when the value is bad.
+bool ReadRunOption(const std::string& option, const std::string& value, RunOptions& options, std::string& error);
+
+// Makes the data folder and points everything that keeps data at it, as CREASE_DATA_DIR would.
+// False, with an error line, when the folder cannot be made; nothing to do for an empty path.
+bool UseDataDir(const std::string& dataDir);
+
+} // namespace crease
