@@ -17,8 +17,8 @@ $(BUILD)/test/CMakeCache.txt:
 test: deps $(BUILD)/test/CMakeCache.txt
 	cmake --build $(BUILD)/test -j $(JOBS)
 	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS)
-	tools/web/build.sh
-	web/tests/run.sh
+	CREASE_WEB_HOST=$(BUILD)/test tools/web/build.sh
+	CREASE_WEB_HOST=$(BUILD)/test web/tests/run.sh
 
 $(BUILD)/release/CMakeCache.txt:
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DCREASE_TESTS=OFF

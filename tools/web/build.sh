@@ -5,7 +5,8 @@
 # First the assets the page packs are made natively (build/web-host: the typeface, the icons and
 # pictures rasterised from SVG, the compiled levels), then the page with emscripten.
 # CREASE_WEB_OPT and CREASE_WEB_LINK_OPT pick the optimisation of the compile and of the link
-# (default -O2 and -Oz; docs/performance.md has why).
+# (default -O2 and -Oz; docs/performance.md has why). CREASE_WEB_HOST names a native build folder
+# that makes the assets instead of build/web-host (make test passes its own, already built).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -16,7 +17,7 @@ case "${1:-}" in
   --test) out="$root/build-web-test"; test_build=ON ;;
   *) echo "usage: tools/web/build.sh [--test]" >&2; exit 2 ;;
 esac
-host="$root/build/web-host"
+host="${CREASE_WEB_HOST:-$root/build/web-host}"
 jobs="${JOBS:-$(nproc)}"
 
 for tool in emcc emcmake cmake; do
@@ -32,13 +33,7 @@ echo "== native assets ($host)"
 if [ ! -f "$host/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$host" -DCMAKE_BUILD_TYPE=Release -DCREASE_TESTS=OFF
 fi
-targets=(crease_assets)
-# The compiled levels, once the tools folder makes them.
-host_targets="$(cmake --build "$host" --target help)"
-if grep -q '^\.\.\. crease_levels$' <<<"$host_targets"; then
-  targets+=(crease_levels)
-fi
-cmake --build "$host" -j "$jobs" --target "${targets[@]}"
+cmake --build "$host" -j "$jobs" --target crease_assets crease_levels
 
 echo "== the page ($out)"
 emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DCREASE_TESTS=OFF -DCREASE_BENCH=OFF \
