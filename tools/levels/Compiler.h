@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Folding.h"
-#include "LevelSource.h"
+#include "SourceFiles.h"
+#include "authoring/TemplateBuilder.h"
 
 #include <glm/vec2.hpp>
 #include <nlohmann/json_fwd.hpp>
@@ -17,25 +17,10 @@ class Texture2D;
 
 namespace crease::levels {
 
-// The picture a folded sheet wants: its bounding rectangle at 200 px a unit, at most 640 px a
-// side, keeping the ratio.
-inline constexpr double PICTURE_PIXELS_PER_UNIT = 200.0;
-inline constexpr int MAX_PICTURE_SIDE = 640;
-// How far a picture's width:height may stray from the folded sheet's.
-inline constexpr double PICTURE_RATIO_TOLERANCE = 0.02;
-glm::ivec2 WantedPictureSize(const FoldedSheet& sheet);
-
 // The width and height of assets/<picture>.png, or failing that of the .svg's width and height
 // attributes. False when neither can be read.
 bool PictureSize(const std::filesystem::path& assetsRoot, const std::string& picture, glm::ivec2& size,
                  std::string& error);
-
-// The level template (docs/formats.md) of a folded sheet: three layers of its pieces, cut and
-// marked as the authoring fold left them, the picture pieces' coordinates where they land, and
-// the flat picture over the folded sheet's bounding rectangle. `engine`'s resources provide the
-// materials and the picture.
-bool BuildTemplate(Engine& engine, const LevelSource& source, const FoldedSheet& sheet, nlohmann::json& document,
-                   std::string& error);
 
 struct CompiledLevel {
     LevelSource source;

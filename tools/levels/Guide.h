@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Folding.h"
-#include "LevelSource.h"
+#include "authoring/Folding.h"
+#include "authoring/LevelSource.h"
 
 #include <glm/vec2.hpp>
 

@@ -1,7 +1,7 @@
 #include "Solver.h"
 
-#include "Folding.h"
-#include "LevelSource.h"
+#include "authoring/Folding.h"
+#include "authoring/LevelSource.h"
 #include "LevelSession.h"
 
 #include "engine/Engine.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LevelSource.h"
+#include "authoring/LevelSource.h"
 #include "level/FoldLines2D.h"
 
 #include <glm/vec2.hpp>

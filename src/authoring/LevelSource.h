@@ -6,8 +6,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace crease::levels {
@@ -35,17 +35,14 @@ struct LevelSource {
 inline constexpr double MAX_SHEET_WIDTH = 4.2;
 inline constexpr double MAX_SHEET_HEIGHT = 5.5;
 
-// Reads assets/LevelSources/<name>.json under assetsRoot and checks everything that can be
-// checked without folding or the picture (a designer asks for the guide before drawing it).
-// False with one error naming the file and the field.
-bool ReadLevelSource(const std::filesystem::path& assetsRoot, const std::string& name, LevelSource& out,
-                     std::string& error);
-// The same on a parsed document; `file` only names it in errors.
-bool ParseLevelSource(const nlohmann::json& document, const std::string& file, const std::filesystem::path& assetsRoot,
-                      LevelSource& out, std::string& error);
-
-// The names of every source under assetsRoot/LevelSources, in level order (Level2 before Level10).
-std::vector<std::string> ListLevelSources(const std::filesystem::path& assetsRoot);
+// Checks everything in a parsed source that can be checked without folding or the picture (a
+// designer asks for the guide before drawing it). `file` names it in errors and gives the level
+// its name ("LevelSources/Level7.json" → "Level7"). False with one error naming the file and the
+// field.
+bool ParseLevelSource(const nlohmann::json& document, const std::string& file, LevelSource& out, std::string& error);
+// The same on the source's text, which may come from anywhere (a file, a shared link): JSON that
+// is not well formed or nests too deep is refused with the byte where it went wrong.
+bool ParseLevelSourceText(std::string_view text, const std::string& file, LevelSource& out, std::string& error);
 
 // Plane helpers shared by the compiler's checks.
 // Even-odd inside test; a point on an edge is not inside.

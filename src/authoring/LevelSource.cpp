@@ -1,16 +1,14 @@
-#include "LevelSource.h"
+#include "authoring/LevelSource.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <sstream>
 
 namespace crease::levels {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
@@ -159,13 +157,14 @@ bool SegmentCrossesOutline(const std::vector<glm::dvec2>& outline, glm::dvec2 a,
     return false;
 }
 
-bool ParseLevelSource(const json& document, const std::string& file, const fs::path&, LevelSource& out,
-                      std::string& error)
+bool ParseLevelSource(const json& document, const std::string& file, LevelSource& out, std::string& error)
 {
     Reader r{file, error};
     out = LevelSource{};
     out.file = file;
-    out.name = fs::path(file).stem().string();
+    const std::size_t slash = file.find_last_of('/');
+    const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    out.name = base.substr(0, base.rfind('.'));
     if (!document.is_object())
         return r.Fail("", "must hold one object with outline, foldLines, picture and backColor");
     static const std::set<std::string> known = {"outline", "foldLines", "picture", "backColor", "frontColor",
@@ -289,42 +288,41 @@ bool ParseLevelSource(const json& document, const std::string& file, const fs::p
     return true;
 }
 
-bool ReadLevelSource(const fs::path& assetsRoot, const std::string& name, LevelSource& out, std::string& error)
+bool ParseLevelSourceText(std::string_view text, const std::string& file, LevelSource& out, std::string& error)
 {
-    const std::string file = "LevelSources/" + name + ".json";
-    std::ifstream in(assetsRoot / file, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot be read (looked under " + assetsRoot.string() + ")";
-        return false;
+    // Deep nesting is refused before parsing, so hostile text cannot exhaust the stack.
+    constexpr int MAX_DEPTH = 16;
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MAX_DEPTH) {
+                error = file + ": nests deeper than " + std::to_string(MAX_DEPTH) + " levels (at byte " + std::to_string(i + 1) + ")";
+                return false;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
     }
-    std::stringstream text;
-    text << in.rdbuf();
     json document;
     try {
-        document = json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        error = file + ": is not well-formed JSON (at byte " + std::to_string(e.byte) + ")";
+        document = json::parse(text);
+    } catch (const json::exception& e) {
+        const auto* parse = dynamic_cast<const json::parse_error*>(&e);
+        error = file + ": is not well-formed JSON" + (parse ? " (at byte " + std::to_string(parse->byte) + ")" : "");
         return false;
     }
-    return ParseLevelSource(document, file, assetsRoot, out, error);
-}
-
-std::vector<std::string> ListLevelSources(const fs::path& assetsRoot)
-{
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(assetsRoot / "LevelSources", ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json")
-            names.push_back(entry.path().stem().string());
-    // Numbers in the name compare as numbers: Level2 before Level10.
-    auto key = [](const std::string& s) {
-        std::size_t digits = s.find_first_of("0123456789");
-        const std::string head = s.substr(0, digits);
-        const long number = digits == std::string::npos ? -1 : std::strtol(s.c_str() + digits, nullptr, 10);
-        return std::tuple(head, number, s);
-    };
-    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
-    return names;
+    return ParseLevelSource(document, file, out, error);
 }
 
 } // namespace crease::levels

@@ -1,4 +1,4 @@
-#include "Folding.h"
+#include "authoring/Folding.h"
 
 #include "core/Log.h"
 #include "engine/Engine.h"
