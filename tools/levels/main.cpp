@@ -7,6 +7,7 @@
 #include "LevelSession.h"
 #include "Solver.h"
 
+#include "core/LevelCode.h"
 #include "engine/Engine.h"
 #include "engine/Resources.h"
 #include "level/BaseLevel.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -31,7 +33,8 @@ const char* const USAGE =
     "       crease-levels compile [--check] [--assets DIR] [LevelN ...]\n"
     "       crease-levels check [--assets DIR] [LevelN ...]\n"
     "       crease-levels play LevelN --order 0,1,2 [--assets DIR]\n"
-    "       crease-levels preview [--assets DIR] [--out FILE] [LevelN ...]\n";
+    "       crease-levels preview [--assets DIR] [--out FILE] [LevelN ...]\n"
+    "       crease-levels code LevelN   (the level as a code to share: crease --level CODE, or #level=CODE)\n";
 
 struct Args {
     std::string command;
@@ -263,6 +266,27 @@ int Compile(const Args& args)
     return failed ? 1 : 0;
 }
 
+// The source's own bytes, so the code gives back the file as the designer wrote it.
+int Code(const Args& args)
+{
+    if (args.levels.size() != 1) {
+        std::cerr << USAGE;
+        return 2;
+    }
+    const std::string& name = args.levels[0];
+    LevelSource source;
+    std::string error;
+    if (!ReadLevelSource(args.assets, name, source, error)) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    std::ifstream in(args.assets / "LevelSources" / (name + ".json"), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::cout << LevelCode::Encode(text.str()) << "\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -282,6 +306,8 @@ int main(int argc, char** argv)
         return Play(args);
     if (args.command == "preview")
         return Preview(args);
+    if (args.command == "code")
+        return Code(args);
     std::cerr << USAGE;
     return 2;
 }
