@@ -13,6 +13,7 @@
 #include "level/BaseLevel.h"
 #include "level/LevelTypes.h"
 #include "level/LineRenderComponent.h"
+#include "level/SharedLevel.h"
 #include "paper/TexturePieceFitting.h"
 
 #include <nlohmann/json.hpp>
@@ -183,6 +184,24 @@ bool CompileSourceText(Engine& engine, std::string_view text, const std::string&
     if (!CheckPictureShape(source, WantedPictureSize(sheet), {picture->width(), picture->height()}, error))
         return false;
     return BuildTemplate(engine, source, sheet, document, error);
+}
+
+void InstallSharedLevelBuilder()
+{
+    SharedLevel::SetBuilder([](Engine& engine, std::string_view text, const std::string& file, nlohmann::json& document,
+                               std::string& error) {
+        // Built in an engine of its own, so the game's scene never holds the authoring objects;
+        // the game's log keeps only the outcome.
+        LogCapture quiet;
+        bool built = false;
+        {
+            Engine scratch;
+            scratch.resources().SetRoot(engine.resources().root());
+            built = CompileSourceText(scratch, text, file, document, error);
+        }
+        engine.MakeCurrent();
+        return built;
+    });
 }
 
 } // namespace crease::levels

@@ -40,4 +40,7 @@ bool BuildTemplate(Engine& engine, const LevelSource& source, const FoldedSheet&
 bool CompileSourceText(Engine& engine, std::string_view text, const std::string& file, nlohmann::json& document,
                        std::string& error);
 
+// Makes CompileSourceText the builder of levels shared as codes (level/SharedLevel.h).
+void InstallSharedLevelBuilder();
+
 } // namespace crease::levels

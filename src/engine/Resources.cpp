@@ -214,6 +214,19 @@ GameObject* Resources::TryLoadTemplate(std::string_view pathView, std::string& e
         error = file + ": is not well-formed JSON";
         return nullptr;
     }
+    return ReadTemplate(path, doc, error);
+}
+
+GameObject* Resources::AddTemplate(std::string_view pathView, const json& doc, std::string& error)
+{
+    const std::string path(pathView);
+    DropTemplate(path);
+    return ReadTemplate(path, doc, error);
+}
+
+GameObject* Resources::ReadTemplate(const std::string& path, const json& doc, std::string& error)
+{
+    const std::string file = path + ".json";
     if (doc.is_object() && doc.contains("type") && !doc.contains("objects")) {
         error = path + ": is an asset of type " + doc["type"].dump() + ", not a template";
         return nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -46,6 +48,10 @@ public:
     // null and one error line. Keep a Handle to it across frames: unloading frees it.
     GameObject* LoadTemplate(std::string_view path);
     GameObject* TryLoadTemplate(std::string_view path, std::string& error);
+    // Keeps a template made at run time (a level built from a shared code) under `path`, in
+    // place of whatever template was there, as if it had been read from `path`.json. Null, with
+    // `error` naming the field, when the document is no template.
+    GameObject* AddTemplate(std::string_view path, const nlohmann::json& document, std::string& error);
 
     // Drops every template that no object in a scene, no cached asset and no kept template
     // refers to, then every cached asset that nothing outside the cache holds. Returns how many
@@ -80,6 +86,7 @@ private:
     struct TemplateEntry;
     static void RegisterFileErased(const std::string& extension, std::type_index type, FileLoader load);
     void DropTemplate(const std::string& path);
+    GameObject* ReadTemplate(const std::string& path, const nlohmann::json& document, std::string& error);
     std::size_t UnloadUnusedOnce();
 
     Engine& engine;

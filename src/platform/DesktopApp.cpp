@@ -252,6 +252,7 @@ bool ParseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& o
     for (; i < args.size(); ++i) {
         const std::string& option = args[i];
         const bool known = option == "--script" || option == "--size" || option == "--scene" || option == "--data-dir" ||
+                           option == "--level" ||
                            (option == "--frames" && options.mode == DesktopOptions::Mode::Profile);
         if (!known) {
             error = "unknown option \"" + option + "\"";
@@ -303,6 +304,7 @@ int RunDesktop(const DesktopOptions& options)
     }
 
     RegisterSceneTypes();
+    InstallSharedLevels(options);
     if (options.mode == DesktopOptions::Mode::Window)
         AudioBackend::SetCurrent(AudioBackend::OpenOrSilent(OpenALAudio::Open));
     int result = 1;

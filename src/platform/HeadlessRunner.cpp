@@ -348,7 +348,8 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
-        const bool takesValue = option == "--data-dir" || option == "--script" || option == "--seconds" || option == "--scene";
+        const bool takesValue = option == "--data-dir" || option == "--script" || option == "--seconds" ||
+                                option == "--scene" || option == "--level";
         if (!takesValue) {
             error = "unknown option \"" + option + "\"";
             return false;
@@ -389,6 +390,7 @@ int RunHeadless(const HeadlessOptions& options)
     }
 
     RegisterHeadlessTypes();
+    InstallSharedLevels(options);
     Engine engine;
     // $CREASE_ASSETS wins (the resources read it); else ./assets, else the source tree's.
     const char* assets = std::getenv("CREASE_ASSETS");

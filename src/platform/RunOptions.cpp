@@ -1,6 +1,8 @@
 #include "platform/RunOptions.h"
 
+#include "authoring/TemplateBuilder.h"
 #include "core/Log.h"
+#include "level/SharedLevel.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,11 @@ bool ReadRunOption(const std::string& option, const std::string& value, RunOptio
             options.scene = value;
     } else if (option == "--data-dir") {
         options.dataDir = value;
+    } else if (option == "--level") {
+        if (value.empty())
+            error = "--level needs a level code (crease-levels code LevelN makes one)";
+        else
+            options.levelCode = value;
     } else {
         return false;
     }
@@ -37,6 +44,13 @@ bool UseDataDir(const std::string& dataDir)
     }
     ::setenv("CREASE_DATA_DIR", dataDir.c_str(), 1);
     return true;
+}
+
+void InstallSharedLevels(const RunOptions& options)
+{
+    levels::InstallSharedLevelBuilder();
+    if (!options.levelCode.empty())
+        SharedLevel::Offer(options.levelCode);
 }
 
 } // namespace crease

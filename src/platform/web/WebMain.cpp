@@ -1,14 +1,17 @@
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include "authoring/TemplateBuilder.h"
 #include "core/Log.h"
 #include "engine/AudioBackend.h"
 #include "engine/FrameSystems.h"
 #include "engine/Resources.h"
 #include "level/GameTypes.h"
+#include "level/SharedLevel.h"
 #include "platform/HeadlessRunner.h"
 #include "platform/OpenALAudio.h"
 #include "platform/web/WebGame.h"
@@ -31,6 +34,21 @@ EM_JS(void, crease_web_show_problem, (const char* text), {
 EM_JS(void, crease_web_started, (), {
     var loading = document.getElementById("loading");
     if (loading) loading.hidden = true;
+});
+
+// A shared level travels in the address as #level=CODE. Only the code's own characters are
+// passed on, and at most a little more than the longest code the game reads, so a hostile
+// address cannot flood memory; the game says what is wrong with a bad code.
+EM_JS(char*, crease_web_level_from_address, (int* size), {
+    var match = /(?:^#|&)level=([^&]*)/.exec(window.location.hash || "");
+    if (!match) return 0;
+    var code = match[1].slice(0, 8200);
+    try { code = decodeURIComponent(code); } catch (e) {}
+    var bytes = new TextEncoder().encode(code);
+    var out = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, out);
+    HEAP32[size >> 2] = bytes.length;
+    return out;
 });
 
 // Pointer events cover the mouse, fingers and pens alike: a press of the mouse's main button or
@@ -147,6 +165,12 @@ int Start()
         return 1;
     }
     RegisterGameTypes();
+    levels::InstallSharedLevelBuilder();
+    int codeSize = 0;
+    if (char* code = crease_web_level_from_address(&codeSize)) {
+        SharedLevel::Offer(std::string(code, static_cast<std::size_t>(codeSize)));
+        std::free(code);
+    }
     AudioBackend::SetCurrent(AudioBackend::OpenOrSilent(OpenALAudio::Open));
 
     running = new WebGame();
