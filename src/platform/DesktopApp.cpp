@@ -42,10 +42,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const USAGE =
-    "usage: crease --window [--scene NAME] [--data-dir DIR] [--size WxH]\n"
-    "       crease --screenshot FILE.png [--script FILE] [--size WxH] [--scene NAME] [--data-dir DIR]\n"
-    "       crease --profile [--script FILE] [--size WxH] [--scene NAME] [--frames N]\n";
+const std::string USAGE = std::string("usage: ") + Usage::WINDOW + "\n       " + Usage::SCREENSHOT + "\n       " +
+                          Usage::PROFILE + "\n";
 
 double Milliseconds(Clock::duration d)
 {
@@ -249,39 +247,24 @@ bool ParseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& o
         error = "unknown mode \"" + args[0] + "\"";
         return false;
     }
-    for (; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        const bool known = option == "--script" || option == "--size" || option == "--scene" || option == "--data-dir" ||
-                           option == "--level" ||
-                           (option == "--frames" && options.mode == DesktopOptions::Mode::Profile);
-        if (!known) {
-            error = "unknown option \"" + option + "\"";
-            return false;
+    const bool profile = options.mode == DesktopOptions::Mode::Profile;
+    return ReadRunOptions(args, i, options, [&](const std::string& option, const std::string& value, std::string& bad) {
+        if (option == "--size") {
+            if (!ParseSize(value, options.size))
+                bad = "--size needs WIDTHxHEIGHT in pixels (16 to 8192 each), not \"" + value + "\"";
+            return true;
         }
-        if (i + 1 >= args.size()) {
-            error = option + " needs a value";
-            return false;
-        }
-        const std::string& value = args[++i];
-        if (ReadRunOption(option, value, options, error)) {
-            if (!error.empty())
-                return false;
-        } else if (option == "--size") {
-            if (!ParseSize(value, options.size)) {
-                error = "--size needs WIDTHxHEIGHT in pixels (16 to 8192 each), not \"" + value + "\"";
-                return false;
-            }
-        } else {
+        if (option == "--frames" && profile) {
             char* end = nullptr;
             const long n = std::strtol(value.c_str(), &end, 10);
-            if (end == value.c_str() || *end != 0 || n < 1 || n > 1000000) {
-                error = "--frames needs a whole number of frames, not \"" + value + "\"";
-                return false;
-            }
-            options.frames = static_cast<int>(n);
+            if (end == value.c_str() || *end != 0 || n < 1 || n > 1000000)
+                bad = "--frames needs a whole number of frames, not \"" + value + "\"";
+            else
+                options.frames = static_cast<int>(n);
+            return true;
         }
-    }
-    return true;
+        return false;
+    }, error);
 }
 
 int RunDesktop(const DesktopOptions& options)
@@ -334,7 +317,7 @@ int DesktopMain(int argc, char** argv)
     DesktopOptions options;
     std::string error;
     if (!ParseDesktopOptions(args, options, error)) {
-        std::fprintf(stderr, "crease: %s\n%s", error.c_str(), USAGE);
+        std::fprintf(stderr, "crease: %s\n%s", error.c_str(), USAGE.c_str());
         return 2;
     }
     return RunDesktop(options);

@@ -346,32 +346,16 @@ bool HeadlessRunner::RunScript(const std::string& text, const std::string& fileN
 
 bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& options, std::string& error)
 {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        const bool takesValue = option == "--data-dir" || option == "--script" || option == "--seconds" ||
-                                option == "--scene" || option == "--level";
-        if (!takesValue) {
-            error = "unknown option \"" + option + "\"";
+    return ReadRunOptions(args, 0, options, [&](const std::string& option, const std::string& value, std::string& bad) {
+        if (option != "--seconds")
             return false;
-        }
-        if (i + 1 >= args.size()) {
-            error = option + " needs a value";
-            return false;
-        }
-        const std::string& value = args[++i];
-        if (ReadRunOption(option, value, options, error)) {
-            if (!error.empty())
-                return false;
-        } else {
-            double seconds = 0.0;
-            if (!ParseNumber(value, seconds) || seconds < 0.0) {
-                error = "--seconds needs a number of seconds, not \"" + value + "\"";
-                return false;
-            }
+        double seconds = 0.0;
+        if (!ParseNumber(value, seconds) || seconds < 0.0)
+            bad = "--seconds needs a number of seconds, not \"" + value + "\"";
+        else
             options.seconds = seconds;
-        }
-    }
-    return true;
+        return true;
+    }, error);
 }
 
 int RunHeadless(const HeadlessOptions& options)
@@ -414,9 +398,7 @@ int HeadlessMain(int argc, char** argv)
     HeadlessOptions options;
     std::string error;
     if (!ParseHeadlessOptions(args, options, error)) {
-        std::fprintf(stderr,
-                     "crease: %s\nusage: crease --headless [--data-dir DIR] [--script FILE] [--seconds S] [--scene NAME]\n",
-                     error.c_str());
+        std::fprintf(stderr, "crease: %s\nusage: %s\n", error.c_str(), Usage::HEADLESS);
         return 2;
     }
     return RunHeadless(options);

@@ -32,6 +32,36 @@ bool ReadRunOption(const std::string& option, const std::string& value, RunOptio
     return true;
 }
 
+bool ReadRunOptions(const std::vector<std::string>& args, std::size_t from, RunOptions& options,
+                    const ModeOption& modeOption, std::string& error)
+{
+    for (std::size_t i = from; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (option.rfind("--", 0) != 0) {
+            error = "unknown option \"" + option + "\"";
+            return false;
+        }
+        // A missing value is told apart from an unknown name by asking with an empty one.
+        const bool last = i + 1 >= args.size();
+        const std::string& value = last ? std::string() : args[i + 1];
+        std::string bad;
+        if (!ReadRunOption(option, value, options, bad) && !modeOption(option, value, bad)) {
+            error = "unknown option \"" + option + "\"";
+            return false;
+        }
+        if (last) {
+            error = option + " needs a value";
+            return false;
+        }
+        if (!bad.empty()) {
+            error = bad;
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
 bool UseDataDir(const std::string& dataDir)
 {
     if (dataDir.empty())
