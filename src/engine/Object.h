@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Lifetime.h"
+#include "core/SlotPool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,34 +46,25 @@ private:
 // The table behind handles. Main thread only.
 class ObjectSlots {
 public:
-    static Object* Resolve(std::uint32_t index, std::uint32_t generation);
+    static Object* Resolve(std::uint32_t index, std::uint32_t generation)
+    {
+        Object* const* object = Table().Find(index, generation);
+        return object ? *object : nullptr;
+    }
     // Slots in use, for the invariant checker.
-    static std::size_t LiveCount();
+    static std::size_t LiveCount() { return Table().LiveCount(); }
     // Calls visit(index, object) for every slot in use.
     template <typename F>
-    static void ForEachLive(F&& visit);
-
-    struct Slot {
-        Object* object = nullptr;
-        std::uint32_t generation = 1;
-    };
+    static void ForEachLive(F&& visit)
+    {
+        Table().ForEachLive([&](std::uint32_t index, Object* object) { visit(index, object); });
+    }
 
 private:
     friend class Object;
-    static std::uint32_t Acquire(Object* object, std::uint32_t& generation);
-    static void Release(std::uint32_t index);
-    static Slot* Table(std::size_t& count);
+    // The table lives as long as the process; objects may outlive any one engine in tests.
+    static SlotPool<Object*>& Table();
 };
-
-template <typename F>
-void ObjectSlots::ForEachLive(F&& visit)
-{
-    std::size_t count = 0;
-    Slot* slots = Table(count);
-    for (std::size_t i = 0; i < count; ++i)
-        if (slots[i].object != nullptr)
-            visit(static_cast<std::uint32_t>(i), slots[i].object);
-}
 
 // Engine-wide operations in the game's vocabulary; each goes to the object's own engine.
 // Destroy takes effect at the end of the current frame (or after `delaySeconds` of scaled frame

@@ -104,14 +104,7 @@ SequenceHandle TimedSequenceRunner::Start(const LifetimeTracked* owner, TimedSeq
         coroutine.destroy();
         return {};
     }
-    std::uint32_t index;
-    if (!freeSlots.empty()) {
-        index = freeSlots.back();
-        freeSlots.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(entries.size());
-        entries.emplace_back();
-    }
+    const auto [index, generation] = entries.Acquire();
     Entry& entry = entries[index];
     entry.coroutine = coroutine;
     entry.hasOwner = owner != nullptr;
@@ -120,9 +113,7 @@ SequenceHandle TimedSequenceRunner::Start(const LifetimeTracked* owner, TimedSeq
     entry.resuming = false;
     entry.stopRequested = false;
     coroutine.promise().runner = this;
-    const std::uint32_t generation = entry.generation;
     order.emplace_back(index, generation);
-    ++running;
     Resume(index);
     return SequenceHandle(this, index, generation);
 }
@@ -160,16 +151,7 @@ void TimedSequenceRunner::Resume(std::uint32_t index)
 
 void TimedSequenceRunner::Free(std::uint32_t index)
 {
-    Entry& entry = entries[index];
-    TimedSequence::Handle coroutine = entry.coroutine;
-    entry.coroutine = nullptr;
-    entry.owner.reset();
-    entry.ownerAddress = nullptr;
-    entry.hasOwner = false;
-    entry.stopRequested = false;
-    ++entry.generation;
-    freeSlots.push_back(index);
-    --running;
+    const TimedSequence::Handle coroutine = entries.Release(index).coroutine;
     // Last: the frame's locals are destroyed here and may call back into the runner.
     if (coroutine) coroutine.destroy();
 }
@@ -183,7 +165,7 @@ void TimedSequenceRunner::Tick()
         {
             if (--runner.ticking == 0) {
                 std::erase_if(runner.order, [this](const auto& item) {
-                    return runner.entries[item.first].generation != item.second;
+                    return runner.entries.Find(item.first, item.second) == nullptr;
                 });
             }
         }
@@ -192,19 +174,20 @@ void TimedSequenceRunner::Tick()
     const std::size_t count = order.size();
     for (std::size_t i = 0; i < count; ++i) {
         const auto [index, generation] = order[i];
-        if (entries[index].generation != generation || !entries[index].coroutine) continue;
-        if (entries[index].hasOwner && entries[index].owner.expired()) {
+        const Entry* entry = entries.Find(index, generation);
+        if (entry == nullptr || !entry->coroutine) continue;
+        if (entry->hasOwner && entry->owner.expired()) {
             Free(index);
             continue;
         }
-        if (Due(entries[index].coroutine.promise())) Resume(index);
+        if (Due(entry->coroutine.promise())) Resume(index);
     }
 }
 
 bool TimedSequenceRunner::IsRunning(SequenceHandle handle) const
 {
-    return handle.index < entries.size() && entries[handle.index].generation == handle.generation &&
-           entries[handle.index].coroutine && !entries[handle.index].stopRequested;
+    const Entry* entry = entries.Find(handle.index, handle.generation);
+    return entry != nullptr && entry->coroutine && !entry->stopRequested;
 }
 
 void TimedSequenceRunner::Stop(SequenceHandle handle)
@@ -224,7 +207,8 @@ int TimedSequenceRunner::StopAll(const LifetimeTracked* owner)
     // Gathered first: a stopped sequence's locals may start others while they are destroyed.
     std::vector<SequenceHandle> victims;
     for (const auto& [index, generation] : order) {
-        if (entries[index].generation == generation && entries[index].coroutine && entries[index].ownerAddress == owner)
+        const Entry* entry = entries.Find(index, generation);
+        if (entry != nullptr && entry->coroutine && entry->ownerAddress == owner)
             victims.push_back(SequenceHandle(this, index, generation));
     }
     for (SequenceHandle& handle : victims) Stop(handle);
@@ -233,8 +217,9 @@ int TimedSequenceRunner::StopAll(const LifetimeTracked* owner)
 
 void TimedSequenceRunner::StopEverything()
 {
-    for (std::uint32_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].coroutine && !entries[i].resuming) Free(i);
+    // By index: a freed sequence's locals may start others, which can grow the table.
+    for (std::uint32_t i = 0; i < entries.Capacity(); ++i) {
+        if (entries.IsLive(i) && entries[i].coroutine && !entries[i].resuming) Free(i);
     }
 }
 

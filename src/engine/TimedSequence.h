@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SlotPool.h"
+
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -142,13 +144,12 @@ public:
     void Stop(SequenceHandle handle);
     int StopAll(const LifetimeTracked* owner);
     void StopEverything();
-    std::size_t RunningCount() const { return running; }
+    std::size_t RunningCount() const { return entries.LiveCount(); }
 
     const Time& time() const { return clock; }
 
 private:
     struct Entry {
-        std::uint32_t generation = 1;
         TimedSequence::Handle coroutine;
         std::weak_ptr<const void> owner;
         const LifetimeTracked* ownerAddress = nullptr;
@@ -163,10 +164,8 @@ private:
     void Free(std::uint32_t index);
 
     const Time& clock;
-    std::vector<Entry> entries;
-    std::vector<std::uint32_t> freeSlots;
+    SlotPool<Entry> entries;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> order;
-    std::size_t running = 0;
     int ticking = 0;
 };
 

@@ -1,7 +1,6 @@
 #include "engine/Tween.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 #include "core/Lifetime.h"
@@ -79,32 +78,19 @@ float Tween::Elapsed() const
 
 TweenManager::Entry* TweenManager::Find(std::uint32_t index, std::uint32_t generation)
 {
-    if (index >= entries.size()) return nullptr;
-    Entry& entry = entries[index];
-    return entry.live && entry.generation == generation ? &entry : nullptr;
+    return entries.Find(index, generation);
 }
 
 const TweenManager::Entry* TweenManager::Find(std::uint32_t index, std::uint32_t generation) const
 {
-    return const_cast<TweenManager*>(this)->Find(index, generation);
+    return entries.Find(index, generation);
 }
 
 Tween TweenManager::Start(const LifetimeTracked* target, float duration, std::function<void()> begin,
                           std::function<void(float)> apply)
 {
-    std::uint32_t index;
-    if (!freeSlots.empty()) {
-        index = freeSlots.back();
-        freeSlots.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(entries.size());
-        entries.emplace_back();
-    }
+    const auto [index, generation] = entries.Acquire();
     Entry& entry = entries[index];
-    const std::uint32_t generation = entry.generation;
-    entry = Entry{};
-    entry.generation = generation;
-    entry.live = true;
     entry.duration = std::max(duration, 0.0f);
     entry.startedInFrame = clock.frameCount();
     entry.dependsOnTarget = target != nullptr;
@@ -115,7 +101,6 @@ Tween TweenManager::Start(const LifetimeTracked* target, float duration, std::fu
     entry.begin = std::move(begin);
     entry.apply = std::move(apply);
     order.emplace_back(index, generation);
-    ++running;
     return Tween(this, index, generation);
 }
 
@@ -126,18 +111,9 @@ bool TweenManager::TargetGone(const Entry& entry) const
 
 void TweenManager::Release(std::uint32_t index)
 {
-    Entry& entry = entries[index];
-    assert(entry.live && "releasing a tween slot twice");
-    entry.live = false;
-    ++entry.generation;
-    // Drop the callbacks now: they may hold the last reference to something the game owns.
-    entry.begin = nullptr;
-    entry.apply = nullptr;
-    entry.completion = nullptr;
-    entry.target.reset();
-    entry.targetAddress = nullptr;
-    freeSlots.push_back(index);
-    --running;
+    // The callbacks go with it (they may hold the last reference to something the game owns),
+    // destroyed once the table no longer holds them.
+    entries.Release(index);
 }
 
 void TweenManager::Finish(std::uint32_t index, bool runCompletion)

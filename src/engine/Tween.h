@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SlotPool.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -83,7 +85,7 @@ public:
     // Kills every tween that depends on `target`; returns how many.
     int KillTweensOf(const LifetimeTracked* target, bool complete = false);
     void KillAll();
-    std::size_t ActiveCount() const { return running; }
+    std::size_t ActiveCount() const { return entries.LiveCount(); }
 
     // Transform tweens. Move / MoveY / LocalMoveY work in world or local position; Rotate turns
     // each Euler angle on its own from the present angles, each the short way round (a turn of
@@ -117,8 +119,6 @@ private:
     friend class Tween;
 
     struct Entry {
-        std::uint32_t generation = 1;
-        bool live = false;
         bool begun = false;
         bool unscaled = false;
         bool dependsOnTarget = false;
@@ -141,12 +141,10 @@ private:
     void Finish(std::uint32_t index, bool runCompletion);
 
     const Time& clock;
-    std::vector<Entry> entries;
-    std::vector<std::uint32_t> freeSlots;
+    SlotPool<Entry> entries;
     // Live tweens (slot, generation) in the order they were started, so the completions of one
     // frame run in that order. Stale pairs are skipped and swept after each tick.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> order;
-    std::size_t running = 0;
     int ticking = 0;
 };
 
