@@ -1,7 +1,9 @@
 #include "progress/ThemeIcon.h"
 
+#include "core/Format.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/Text.h"
 #include "engine/TypeRegistry.h"
 #include "engine/UIAction.h"
 #include "infra/DataManager.h"
@@ -30,6 +32,9 @@ void ThemeIcon::DescribeFields(FieldList& f)
     f.Add("grayEffect", &ThemeIcon::grayEffect).Optional();
     f.Add("newObject", &ThemeIcon::newObject).Optional();
     f.Add("watchVideoIcon", &ThemeIcon::watchVideoIcon).Optional();
+    f.Add("nameText", &ThemeIcon::nameText).Optional();
+    f.Add("conditionText", &ThemeIcon::conditionText).Optional();
+    f.Add("conditionFormat", &ThemeIcon::conditionFormat).Optional();
     f.Add("themeIndex", &ThemeIcon::themeIndex).Optional();
 }
 
@@ -64,6 +69,13 @@ void ThemeIcon::Init(int index)
     Show(outline, selected);
     Show(newObject, status == PlayerPrefsManager::THEME_REACHED);
     Show(watchVideoIcon, status == PlayerPrefsManager::THEME_REACHED);
+    if (nameText)
+        nameText->text = theme ? theme->themeName : std::string();
+    if (conditionText) {
+        const bool locked = status == PlayerPrefsManager::THEME_LOCKED && theme;
+        conditionText->text = locked ? Format(conditionFormat, theme->unlockCondtion) : std::string();
+        conditionText->gameObject()->SetActive(locked);
+    }
 }
 
 void ThemeIcon::OnClickThemeItem()

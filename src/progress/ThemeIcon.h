@@ -4,10 +4,13 @@
 #include "engine/FieldList.h"
 #include "engine/Handle.h"
 
+#include <string>
+
 namespace crease {
 
 class GameObject;
 class Image;
+class Text;
 
 // One entry of the theme picker. Owned themes are chosen with a tap, reached ones are claimed
 // with a rewarded video, locked ones show the placeholder and do nothing.
@@ -21,6 +24,11 @@ public:
     // The "new" badge.
     Handle<GameObject> newObject;
     Handle<GameObject> watchVideoIcon;
+    // The theme's name, and while it is locked the win count that reaches it.
+    Handle<Text> nameText;
+    Handle<Text> conditionText;
+    // "{0}" is the theme's threshold.
+    std::string conditionFormat = "unlocks at {0} wins";
     int themeIndex = 0;
     // The effective status: the stored one, raised to owned for a theme that needs no video.
     int status = 0;

@@ -2,11 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Format.h"
 #include "core/Log.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Slider.h"
+#include "engine/Text.h"
 #include "engine/Transform.h"
 #include "engine/TypeRegistry.h"
 #include "infra/DataManager.h"
@@ -23,6 +25,8 @@ void ThemeProgressManager::DescribeFields(FieldList& f)
     f.Add("slider", &ThemeProgressManager::slider).Optional();
     f.Add("currentIcon", &ThemeProgressManager::currentIcon).Optional();
     f.Add("nextIcon", &ThemeProgressManager::nextIcon).Optional();
+    f.Add("progressText", &ThemeProgressManager::progressText).Optional();
+    f.Add("progressFormat", &ThemeProgressManager::progressFormat).Optional();
     f.Add("themeRender", &ThemeProgressManager::themeRender).Optional();
     f.Add("themeUnlockManager", &ThemeProgressManager::themeUnlockManager).Optional();
     f.Add("pickedIndex", &ThemeProgressManager::pickedIndex).Optional();
@@ -68,6 +72,7 @@ void ThemeProgressManager::Init()
         slider->SetMinValue(static_cast<float>(data->themes[static_cast<std::size_t>(pickedIndex - 1)].unlockCondtion));
         slider->SetValue(static_cast<float>(w));
     }
+    ShowProgressText();
 }
 
 bool ThemeProgressManager::OnWinChange()
@@ -76,7 +81,19 @@ bool ThemeProgressManager::OnWinChange()
     if (!slider)
         return false;
     slider->SetValue(static_cast<float>(w));
+    ShowProgressText();
     return static_cast<float>(w) == slider->maxValue() && pickedIndex != -1;
+}
+
+void ThemeProgressManager::ShowProgressText()
+{
+    const ThemeStruct* next = ThemeAssets::Theme(pickedIndex);
+    if (!progressText || !slider || !next)
+        return;
+    // Counted as the bar fills: from the previous threshold, and never past the next one.
+    const int done = static_cast<int>(slider->value() - slider->minValue());
+    const int needed = static_cast<int>(slider->maxValue() - slider->minValue());
+    progressText->text = Format(progressFormat, done, needed, next->themeName);
 }
 
 void ThemeProgressManager::ShowUnlockNewTheme(std::function<void()> OnHideUnlockTheme)

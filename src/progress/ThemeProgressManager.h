@@ -6,6 +6,7 @@
 #include "engine/StateReporter.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace crease {
@@ -13,6 +14,7 @@ namespace crease {
 class Image;
 class MeshRenderer;
 class Slider;
+class Text;
 class ThemeUnlockManager;
 struct ThemeStruct;
 
@@ -27,6 +29,10 @@ public:
     Handle<Slider> slider;
     Handle<Image> currentIcon;
     Handle<Image> nextIcon;
+    // What the bar counts, in words; "{0}" wins of "{1}" since the previous theme, "{2}" the
+    // next theme's name.
+    Handle<Text> progressText;
+    std::string progressFormat = "{0} / {1} wins to {2}";
     Handle<MeshRenderer> themeRender;
     Handle<ThemeUnlockManager> themeUnlockManager;
     // The next theme to be reached, −1 for none.
@@ -47,6 +53,9 @@ public:
     // The index of the next theme for a win count: the first i + 1 whose threshold lies above
     // the count while theme i's does not, or −1.
     static int PickNextTheme(const std::vector<ThemeStruct>& themes, int winCount);
+
+private:
+    void ShowProgressText();
 };
 
 } // namespace crease
