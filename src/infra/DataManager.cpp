@@ -15,6 +15,7 @@ void ThemeStruct::DescribeFields(FieldList& f)
     f.Add("iconLarge", &ThemeStruct::iconLarge);
     f.Add("sprite", &ThemeStruct::sprite);
     f.Add("themeName", &ThemeStruct::themeName);
+    f.Add("backgroundFit", &ThemeStruct::backgroundFit).Optional();
 }
 
 void DataManager::DescribeFields(FieldList& f)

@@ -2,6 +2,7 @@
 
 #include "engine/FieldList.h"
 #include "engine/Handle.h"
+#include "infra/BackgroundFit.h"
 #include "infra/SingletonAsset.h"
 #include "infra/SoundType.h"
 
@@ -23,6 +24,8 @@ struct ThemeStruct {
     std::string iconLarge;
     std::string sprite;
     std::string themeName;
+    // How the background covers a screen of another shape: a pattern tiles, a scene is enlarged.
+    BackgroundFitMode backgroundFit = BackgroundFitMode::Cover;
 
     static void DescribeFields(FieldList& f);
 };

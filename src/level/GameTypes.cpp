@@ -4,6 +4,8 @@
 #include "engine/RenderTypes.h"
 #include "engine/UITypes.h"
 #include "infra/AutoScaler.h"
+#include "infra/BackgroundFit.h"
+#include "infra/CameraFit.h"
 #include "infra/ObjectPool.h"
 #include "infra/PlaySound.h"
 #include "infra/SoundManager.h"
@@ -28,6 +30,8 @@ void RegisterGameTypes()
     PlaySound::Register();
     VibrationManager::Register();
     AutoScaler::Register();
+    CameraFit::Register();
+    BackgroundFit::Register();
     ObjectPool::Register();
     RegisterProgressTypes();
     RegisterLevelTypes();

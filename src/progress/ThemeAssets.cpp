@@ -3,12 +3,14 @@
 #include "core/Log.h"
 #include "engine/AudioClip.h"
 #include "engine/Component.h"
+#include "engine/GameObject.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Resources.h"
 #include "engine/Texture2D.h"
 #include "engine/UrlOpener.h"
+#include "infra/BackgroundFit.h"
 #include "infra/DataManager.h"
 #include "infra/SoundManager.h"
 #include "progress/PlayerPrefsManager.h"
@@ -54,8 +56,11 @@ void ShowBackground(const Component& user, MeshRenderer* renderer, int themeInde
     if (!renderer || !renderer->material || !theme)
         return;
     // A background that cannot be read leaves the one shown before, rather than none.
-    if (auto texture = LoadPicture(user, theme->sprite))
+    if (auto texture = LoadPicture(user, theme->sprite)) {
         renderer->material->SetMainTexture(std::move(texture));
+        if (BackgroundFit* fitter = renderer->gameObject()->GetComponent<BackgroundFit>())
+            fitter->fit = theme->backgroundFit;
+    }
 }
 
 void ShowPicture(const Component& user, Image* image, const std::string& path, bool nativeSize)

@@ -20,7 +20,9 @@ namespace crease {
 
 namespace {
 
-const glm::vec4 BACKDROP_COLOR{0.0f, 0.0f, 0.0f, 0.65f};
+// Opaque, as a full-screen ad is on a phone: a panel that the ad opened over (the theme unlock,
+// the picker) must not show its edges around the card.
+const glm::vec4 BACKDROP_COLOR{0.17f, 0.15f, 0.14f, 1.0f};
 const glm::vec4 CARD_COLOR{0.98f, 0.97f, 0.94f, 1.0f};
 const glm::vec4 INK_COLOR{0.25f, 0.22f, 0.2f, 1.0f};
 const glm::vec4 QUIET_INK_COLOR{0.45f, 0.42f, 0.4f, 1.0f};

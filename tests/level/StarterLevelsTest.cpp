@@ -345,8 +345,10 @@ TEST_F(ShippedThemePicker, EveryEntrysPictureFillsItsCellWithoutSpilling)
                                     glm::vec2(icon->transform()->localScale());
             EXPECT_LE(drawn.x, cell.x);
             EXPECT_LE(drawn.y, cell.y);
+            // The cell is taller than wide: the theme's name and condition sit under the picture.
             EXPECT_GE(drawn.x, 0.75f * cell.x);
-            EXPECT_GE(drawn.y, 0.75f * cell.y);
+            EXPECT_GE(drawn.y, 0.75f * cell.x);
+            EXPECT_LE(drawn.y, cell.y - 80.0f) << "no room left for the name";
         }
     }
 }

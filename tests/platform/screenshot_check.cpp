@@ -192,6 +192,9 @@ int main(int argc, char** argv)
     H = p.h;
     PIXELS_PER_UNIT = (H / 2.0) / (10.0 * std::tan(30.0 * M_PI / 180.0));
     UI = std::min(W / 1080.0, H / 1920.0);
+    // The game's camera keeps the 9 : 16 view's width on narrower screens, as the canvas does.
+    if (game)
+        PIXELS_PER_UNIT = (std::min<double>(H, W / 0.5625) / 2.0) / (10.0 * std::tan(30.0 * M_PI / 180.0));
 
     if (!game)
         CheckTestScene(p);

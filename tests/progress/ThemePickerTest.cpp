@@ -2,6 +2,7 @@
 
 #include "engine/Image.h"
 #include "engine/Instantiate.h"
+#include "engine/Text.h"
 #include "engine/Transform.h"
 #include "progress/MenuManager.h"
 #include "progress/ThemeIcon.h"
@@ -10,7 +11,8 @@
 namespace crease::testing {
 namespace {
 
-// The closed picker with an entry template (icon, frame, badge, video icon), the menu with its
+// The closed picker with an entry template (icon, frame, badge, video icon, name and unlock
+// condition), the menu with its
 // notification mark, and four themes: T0 owned without a video, then thresholds 5, 10 and 20.
 struct ThemePicker : ProgressWorld {
     ThemePicker()
@@ -32,6 +34,8 @@ struct ThemePicker : ProgressWorld {
         entry->outline = engine.CreateGameObject("Outline", item->transform());
         entry->newObject = engine.CreateGameObject("New", item->transform());
         entry->watchVideoIcon = engine.CreateGameObject("Video", item->transform());
+        entry->nameText = engine.CreateGameObject("Name", item->transform())->AddComponent<Text>();
+        entry->conditionText = engine.CreateGameObject("Condition", item->transform())->AddComponent<Text>();
         picker->themeItemTemplate = entry;
 
         GameObject* menuObject = engine.CreateGameObject("Menu");
@@ -71,12 +75,14 @@ TEST_F(ThemePicker, EntriesShowTheEffectiveStatusOfTheirTheme)
         bool grey;
         bool badge;
         bool outline;
+        // Shown only while the theme is locked.
+        std::string condition;
     };
     const Expected expected[] = {
-        {2, ThemePicture(0, "iconLarge"), false, false, false}, // stored 0, needs no video
-        {1, ThemePicture(1, "iconLarge"), true, true, false},
-        {0, UNKNOWN_ICON, true, false, false},
-        {2, ThemePicture(3, "iconLarge"), false, false, true},
+        {2, ThemePicture(0, "iconLarge"), false, false, false, ""}, // stored 0, needs no video
+        {1, ThemePicture(1, "iconLarge"), true, true, false, ""},
+        {0, UNKNOWN_ICON, true, false, false, "unlocks at 10 wins"},
+        {2, ThemePicture(3, "iconLarge"), false, false, true, ""},
     };
     for (int i = 0; i < 4; ++i) {
         const Expected& e = expected[i];
@@ -91,6 +97,9 @@ TEST_F(ThemePicker, EntriesShowTheEffectiveStatusOfTheirTheme)
         EXPECT_EQ(entry->newObject->activeSelf(), e.badge) << "theme " << i;
         EXPECT_EQ(entry->watchVideoIcon->activeSelf(), e.badge) << "theme " << i;
         EXPECT_EQ(entry->outline->activeSelf(), e.outline) << "theme " << i;
+        EXPECT_EQ(entry->nameText->text, "Theme t" + std::to_string(i));
+        EXPECT_EQ(entry->conditionText->text, e.condition) << "theme " << i;
+        EXPECT_EQ(entry->conditionText->gameObject()->activeSelf(), !e.condition.empty()) << "theme " << i;
     }
     EXPECT_EQ(picker->currentSelectedItem.Get(), Entry(3));
 

@@ -67,6 +67,7 @@ struct ThemeProgress : ProgressWorld {
         progress->slider = slider;
         progress->currentIcon = engine.CreateGameObject("Current", bar->transform())->AddComponent<Image>();
         progress->nextIcon = engine.CreateGameObject("Next", bar->transform())->AddComponent<Image>();
+        progress->progressText = engine.CreateGameObject("Words", bar->transform())->AddComponent<Text>();
         progress->themeRender = background;
 
         GameObject* panelObject = engine.CreateGameObject("UnlockPanel");
@@ -110,6 +111,7 @@ TEST_F(ThemeProgress, TheBarRunsToTheNextThresholdAndOnlyTheWinLandingOnItReache
     progress->Init();
     EXPECT_EQ(LogLines("picked Id: 1"), 1);
     ExpectBar(0, 5, 4, "4 wins of thresholds 0, 5, 10");
+    EXPECT_EQ(progress->progressText->text, "4 / 5 wins to Theme t1");
     EXPECT_EQ(PathOf(progress->currentIcon->sprite.texture), ThemePicture(0, "icon"));
     EXPECT_EQ(PathOf(progress->nextIcon->sprite.texture), ThemePicture(1, "icon"));
     EXPECT_EQ(BackgroundPath(), ThemePicture(0, "background"));
@@ -120,6 +122,7 @@ TEST_F(ThemeProgress, TheBarRunsToTheNextThresholdAndOnlyTheWinLandingOnItReache
     EXPECT_FALSE(Win());
     EXPECT_FALSE(Win());
     ExpectBar(0, 5, 5, "passing the maximum");
+    EXPECT_EQ(progress->progressText->text, "5 / 5 wins to Theme t1") << "the words count as the bar fills";
     EXPECT_EQ(Status(1), PlayerPrefsManager::THEME_LOCKED) << "only the panel records a theme as reached";
 }
 
@@ -170,6 +173,7 @@ TEST_F(ThemeProgress, ClosingTheUnlockPanelKeepsTheThemeReachedAndMovesTheBarOn)
     EXPECT_EQ(PlayerPrefsManager::selectedTheme(), 0);
     EXPECT_EQ(BackgroundPath(), ThemePicture(0, "background"));
     ExpectBar(5, 10, 5, "the bar set again for theme 2");
+    EXPECT_EQ(progress->progressText->text, "0 / 5 wins to Theme t2") << "counted from the theme just reached";
     EXPECT_EQ(PathOf(progress->nextIcon->sprite.texture), ThemePicture(2, "icon"));
 }
 
