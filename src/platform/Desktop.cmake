@@ -85,19 +85,30 @@ if(CREASE_TESTS)
         ${CMAKE_CURRENT_BINARY_DIR}/gameplay-screenshot-data-${name} ${pieces})
     set_tests_properties(screenshot_gameplay_${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
   endforeach()
-  # Level 1 and a panel on a wider and a taller screen: the same checks, placed by the canvas fit.
-  foreach(shot level:start settings:start,settings)
+  # Level 1 and the panels on wider and taller screens, a phone's among them, and a wide desktop
+  # window: the same checks, placed by the canvas and camera fits.
+  foreach(shot level:start settings:start,settings themes:start,themes)
     string(REPLACE ":" ";" parts ${shot})
     list(GET parts 0 name)
     list(GET parts 1 pieces)
     string(REPLACE "," ";" pieces ${pieces})
-    foreach(size 900x960 540x1200)
+    foreach(size 900x960 540x1200 390x844 1280x720)
       add_test(NAME screenshot_gameplay_${name}_${size}
         COMMAND ${xvfb} ${PROJECT_SOURCE_DIR}/tests/platform/gameplay-screenshot.sh $<TARGET_FILE:crease>
           $<TARGET_FILE:crease_screenshot_check> ${name} ${CMAKE_CURRENT_BINARY_DIR}/gameplay-${name}-${size}.png
           ${CMAKE_CURRENT_BINARY_DIR}/gameplay-screenshot-data-${name}-${size} --size ${size} ${pieces})
       set_tests_properties(screenshot_gameplay_${name}_${size} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
     endforeach()
+  endforeach()
+  # Screens wider than tall, a desktop window and a landscape phone, with a patterned theme chosen
+  # in the picker (a tap on its thumbnail, placed for that size): the background tiled to the
+  # edges, the sheet where the fits put it.
+  foreach(size 1280x720 844x390)
+    add_test(NAME screenshot_gameplay_wide_${size}
+      COMMAND ${xvfb} ${PROJECT_SOURCE_DIR}/tests/platform/gameplay-screenshot.sh $<TARGET_FILE:crease>
+        $<TARGET_FILE:crease_screenshot_check> wide ${CMAKE_CURRENT_BINARY_DIR}/gameplay-wide-${size}.png
+        ${CMAKE_CURRENT_BINARY_DIR}/gameplay-screenshot-data-wide-${size} --size ${size} start linen-${size})
+    set_tests_properties(screenshot_gameplay_wide_${size} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
   endforeach()
 
   set(desktop_sources ${platform_sources})
