@@ -5,6 +5,7 @@
 #include "engine/Slider.h"
 #include "engine/Text.h"
 #include "engine/Transform.h"
+#include "infra/BackgroundFit.h"
 #include "progress/ThemeProgressManager.h"
 #include "progress/ThemeUnlockManager.h"
 #include "progress/WinPrompt.h"
@@ -208,6 +209,19 @@ TEST_F(ThemeProgress, TheUnlockPanelsVideoClaimsTheThemeOnlyWhenWatchedToTheEnd)
             panel->Hide();
         RunFor(0.5);
     }
+}
+
+TEST_F(ThemeProgress, TheBackgroundCoversTheScreenTheWayItsThemeSays)
+{
+    BackgroundFit* fit = background->gameObject()->AddComponent<BackgroundFit>();
+    DataManager::cachedInstance->themes[0].backgroundFit = BackgroundFitMode::Tile;
+    PlayerPrefsManager::winCount(4);
+    progress->Init();
+    EXPECT_EQ(fit->fit, BackgroundFitMode::Tile) << "theme 0 is a pattern";
+    panel->unlockThemeIndex = 1;
+    panel->OnUnlockThemeVideoCompleted();
+    EXPECT_EQ(BackgroundPath(), ThemePicture(1, "background"));
+    EXPECT_EQ(fit->fit, BackgroundFitMode::Cover) << "theme 1 is a scene, shown as soon as it is claimed";
 }
 
 TEST_F(ThemeProgress, WithoutAThemeToPresentTheOpenersActionStillRuns)
