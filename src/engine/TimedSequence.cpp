@@ -151,7 +151,7 @@ void TimedSequenceRunner::Resume(std::uint32_t index)
 
 void TimedSequenceRunner::Free(std::uint32_t index)
 {
-    const TimedSequence::Handle coroutine = entries.Release(index).coroutine;
+    TimedSequence::Handle coroutine = entries.Release(index).coroutine;
     // Last: the frame's locals are destroyed here and may call back into the runner.
     if (coroutine) coroutine.destroy();
 }
