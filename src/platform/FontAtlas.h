@@ -34,6 +34,12 @@ public:
     // Glyph quads of `text` (lines split at '\n') inside `rect` (min x, min y, max x, max y),
     // placed at the fractions `align` of the rectangle ((0, 1) upper left).
     std::vector<Quad> Layout(const std::string& text, float pixelHeight, const glm::vec4& rect, const glm::vec2& align) const;
+    // How much of the atlas (in texture coordinates) one screen pixel spans at `pixelHeight`:
+    // small text averages that much, so thin strokes do not fall between the samples.
+    float PixelFootprint(float pixelHeight) const
+    {
+        return pixelHeight > 0.0f ? BAKE_HEIGHT / pixelHeight / static_cast<float>(ATLAS_SIZE) : 0.0f;
+    }
 
 private:
     struct Glyph {

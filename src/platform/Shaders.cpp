@@ -154,7 +154,13 @@ varying vec2 vUV;
 void main() {
     vec4 c = vec4(1.0);
     if (uShape > 1.5) {
-        c = vec4(1.0, 1.0, 1.0, texture2D(uTexture, vUV).a);
+        // A glyph: uSize is one screen pixel's span of the atlas; 4 x 4 samples across it keep
+        // the strokes of text drawn far below the atlas's size.
+        float a = 0.0;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                a += texture2D(uTexture, vUV + uSize * (vec2(float(i), float(j)) - 1.5) * 0.25).a;
+        c = vec4(1.0, 1.0, 1.0, a / 16.0);
     } else if (uUseTexture > 0.5) {
         c = texture2D(uTexture, vUV);
     }

@@ -18,7 +18,7 @@ struct ShaderProgram {
     GLint uUseTexture = -1;
     GLint uGrayscale = -1;
     GLint uShape = -1; // UI: 0 rectangle, 1 rounded (pill) with soft edge
-    GLint uSize = -1;  // UI: the rectangle's size in pixels, for the rounded shape
+    GLint uSize = -1;  // UI: the rectangle's size in pixels (rounded shape); a screen pixel's span of the atlas (glyphs)
 
     bool Build(const char* vertexSource, const char* fragmentSource, const std::string& name, std::string& error);
     void Release();

@@ -158,7 +158,8 @@ std::size_t UIRenderer::Render(Engine& engine, const glm::ivec2& size, TextureCa
             std::vector<float> glyphs;
             for (const FontAtlas::Quad& q : font.Layout(text->text, pixelHeight, rect, align))
                 PushQuad(glyphs, {q.min, q.max}, {q.uvMin, q.uvMax});
-            Draw(glyphs, font.textureName(), item.color, SHAPE_GLYPH, false, item.screenRect.size(), streamBuffer,
+            const float footprint = font.PixelFootprint(pixelHeight);
+            Draw(glyphs, font.textureName(), item.color, SHAPE_GLYPH, false, {footprint, footprint}, streamBuffer,
                  drawCalls);
         }
     }
