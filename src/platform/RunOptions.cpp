@@ -35,7 +35,8 @@ bool ReadRunOption(const std::string& option, const std::string& value, RunOptio
 bool ReadRunOptions(const std::vector<std::string>& args, std::size_t from, RunOptions& options,
                     const ModeOption& modeOption, std::string& error)
 {
-    for (std::size_t i = from; i < args.size(); ++i) {
+    // Every option takes a value: two words a turn.
+    for (std::size_t i = from; i < args.size(); i += 2) {
         const std::string& option = args[i];
         if (option.rfind("--", 0) != 0) {
             error = "unknown option \"" + option + "\"";
@@ -57,7 +58,6 @@ bool ReadRunOptions(const std::vector<std::string>& args, std::size_t from, RunO
             error = bad;
             return false;
         }
-        ++i;
     }
     return true;
 }
