@@ -72,6 +72,7 @@ public:
     // The sideways offset of the view during a shake, in world units; 0 outside it.
     static float ShakeOffset(float seconds);
 
+    bool IsShaking() const { return shaking; }
     void ReportState(nlohmann::json& out) const override;
 
 protected:
