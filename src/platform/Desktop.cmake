@@ -89,7 +89,7 @@ if(CREASE_TESTS)
   add_test(NAME screenshot_gameplay_end-of-content
     COMMAND ${xvfb} ${PROJECT_SOURCE_DIR}/tests/platform/gameplay-screenshot.sh $<TARGET_FILE:crease>
       $<TARGET_FILE:crease_screenshot_check> end-of-content ${CMAKE_CURRENT_BINARY_DIR}/gameplay-end-of-content.png
-      ${CMAKE_CURRENT_BINARY_DIR}/gameplay-screenshot-data-end-of-content --level 29 start win-30)
+      ${CMAKE_CURRENT_BINARY_DIR}/gameplay-screenshot-data-end-of-content --saved-level 29 start win-30)
   set_tests_properties(screenshot_gameplay_end-of-content PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
   # Level 1 and a panel on a wider and a taller screen: the same checks, placed by the canvas fit.
   foreach(shot level:start settings:start,settings)

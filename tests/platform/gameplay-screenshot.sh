@@ -2,9 +2,9 @@
 # Takes a picture of the game itself, from the launch scene, after the script pieces given (from
 # gameplay-screenshot/, run one after the other as one script), on the display screenshot_xvfb.sh
 # gives, and checks its pixels as the shot NAME. A fresh data folder each time; 540 x 960 unless
-# --size says otherwise; --level N starts the game at the level counter N (0 for level 1), as a
+# --size says otherwise; --saved-level N starts the game at the level counter N (0 for level 1), as a
 # player who has come that far.
-# usage: gameplay-screenshot.sh CREASE CHECKER NAME OUTPUT.png DATA_DIR [--size WxH] [--level N] [PIECE...]
+# usage: gameplay-screenshot.sh CREASE CHECKER NAME OUTPUT.png DATA_DIR [--size WxH] [--saved-level N] [PIECE...]
 set -uo pipefail
 crease=$1 checker=$2 name=$3 output=$4 data=$5
 shift 5
@@ -14,7 +14,7 @@ if [ "${1:-}" = --size ]; then
   size=$2
   shift 2
 fi
-if [ "${1:-}" = --level ]; then
+if [ "${1:-}" = --saved-level ]; then
   level=$2
   shift 2
 fi
