@@ -109,6 +109,14 @@ def unlock_theme():
                (at(0.16), tone(note(86), 0.6, volume=0.25, decay=0.35, partials=BELL)))
 
 
+def fail():
+    """A wrong order: two soft notes stepping down with a dull paper thump under them."""
+    thump = rustle(0.16, seed=23, sweep_from=600, sweep_to=200, volume=0.5)
+    return mix((0, thump),
+               (0, tone(note(64), 0.22, volume=0.2, decay=0.12, partials=((1, 1.0), (2, 0.25)))),
+               (at(0.14), tone(note(59), 0.4, volume=0.2, decay=0.2, partials=((1, 1.0), (2, 0.25)))))
+
+
 def music():
     """Eight seconds that loop: a soft pad on two chords and a slow pentatonic melody."""
     beat = 0.5
@@ -145,6 +153,7 @@ SOUNDS = {
     "UnFold": unfold,
     "Win": win,
     "UnlockTheme": unlock_theme,
+    "Fail": fail,
     "Music": music,
 }
 

@@ -39,6 +39,7 @@ void ParticleSystem::Play()
     clock = 0.0f;
     emissionDebt = 0.0f;
     nextBurst = 0;
+    emitted = 0;
     random = seed == 0 ? 0x9E3779B97F4A7C15ull : seed;
     std::sort(bursts.begin(), bursts.end(), [](const Burst& a, const Burst& b) { return a.time < b.time; });
     // Bursts at time 0 go off with Play, so they are there in the very frame the system starts.
@@ -78,6 +79,8 @@ void ParticleSystem::EmitOne()
     p.position = origin + (u * std::cos(where) + v * std::sin(where)) * reach;
     p.velocity = flight * startSpeed;
     p.color = startColor;
+    if (!startColors.empty())
+        p.color = glm::vec4(glm::vec3(startColors[emitted++ % startColors.size()]), startColor.a);
     p.size = startSize;
     p.life = p.startLife = std::max(startLifetime, 0.0f);
     live.push_back(p);
@@ -141,6 +144,7 @@ void ParticleSystem::DescribeFields(FieldList& f)
     f.Add("startSpeed", &ParticleSystem::startSpeed).Optional();
     f.Add("startSize", &ParticleSystem::startSize).Optional();
     f.Add("startColor", &ParticleSystem::startColor).Optional();
+    f.Add("startColors", &ParticleSystem::startColors).Optional();
     f.Add("direction", &ParticleSystem::direction).Optional();
     f.Add("spreadAngle", &ParticleSystem::spreadAngle).Optional();
     f.Add("radius", &ParticleSystem::radius).Optional();

@@ -40,6 +40,9 @@ public:
     float startSpeed = 3.0f;
     float startSize = 0.1f;
     glm::vec4 startColor{1.0f};
+    // When not empty, the particles take their colours from these in turn (the alpha stays
+    // startColor's): confetti of several colours from one emitter.
+    std::vector<glm::vec4> startColors;
     glm::vec3 direction{0.0f, 1.0f, 0.0f};
     float spreadAngle = 30.0f;
     float radius = 0.0f;
@@ -81,6 +84,7 @@ private:
     float clock = 0.0f;        // seconds into the current duration
     float emissionDebt = 0.0f; // fractional particles owed by the rate
     std::size_t nextBurst = 0;
+    std::size_t emitted = 0;
     std::uint64_t random = 1;
 };
 

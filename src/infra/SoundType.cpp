@@ -10,6 +10,7 @@ const char* SoundTypeName(SoundType type)
     case SoundType::UnFold: return "UnFold";
     case SoundType::Win: return "Win";
     case SoundType::UnlockTheme: return "UnlockTheme";
+    case SoundType::Fail: return "Fail";
     }
     return "?";
 }

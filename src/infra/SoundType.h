@@ -11,6 +11,8 @@ enum class SoundType : int32_t {
     UnFold = 2,
     Win = 3,
     UnlockTheme = 4,
+    // An order that fails and resets the sheet.
+    Fail = 5,
 };
 
 const char* SoundTypeName(SoundType type);

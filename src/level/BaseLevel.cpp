@@ -120,6 +120,8 @@ void BaseLevel::CheckWinCondition()
         if (IsVibrationOn())
             Vibrate(kResetPulseMs);
         UnfoldLastInPlaying(foldedlines[0]);
+        // For the player's feedback; the reset itself is already under way.
+        EventDispatcher::Instance().PostEvent(EventID::Lose);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/UIEvents.h"
 #include "infra/EventDispatcher.h"
 #include "level/BaseLevel.h"
+#include "level/LevelMoments.h"
 #include "level/LineRenderComponent.h"
 #include "progress/PlayerPrefsManager.h"
 #include "progress/ProgressTypes.h"
@@ -38,6 +39,7 @@ void LevelController::DescribeFields(FieldList& f)
     f.Add("transLevel", &LevelController::transLevel).Optional();
     f.Add("themePanel", &LevelController::themePanel).Optional();
     f.Add("settingPanel", &LevelController::settingPanel).Optional();
+    f.Add("moments", &LevelController::moments).Optional();
 }
 
 void LevelController::Register()
@@ -98,6 +100,8 @@ void LevelController::GenerateCurrentLevel()
     level = object->GetComponent<BaseLevel>();
     if (level)
         level->GenerateLevelInPlaying();
+    if (moments)
+        moments->OnLevelMade(c);
 }
 
 void LevelController::OnPointerDown(const PointerEventData& data)

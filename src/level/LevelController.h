@@ -10,6 +10,7 @@ namespace crease {
 
 class BaseLevel;
 class EventParam;
+class LevelMoments;
 class ParticleSystem;
 class RateUs;
 class Text;
@@ -31,6 +32,8 @@ public:
     // The panels whose opening the state line reports, by the name it gives them.
     Handle<GameObject> themePanel;
     Handle<GameObject> settingPanel;
+    // The hints, titles and feedback around play, told when a level is made, won and replaced.
+    Handle<LevelMoments> moments;
 
     // True from the start of a win sequence until the next level has been made.
     bool isLevelPlaying = false;

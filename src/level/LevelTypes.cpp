@@ -3,6 +3,7 @@
 #include "level/BaseLevel.h"
 #include "level/FoldlineManager.h"
 #include "level/LevelController.h"
+#include "level/LevelMoments.h"
 #include "level/LevelTapInput.h"
 #include "level/LineRenderComponent.h"
 #include "paper/PaperTypes.h"
@@ -21,6 +22,7 @@ void RegisterLevelTypes()
     TypeRegistry::RegisterComponent<LineRenderComponent>("LineRenderComponent");
     TypeRegistry::RegisterComponent<FoldlineManager>("FoldlineManager");
     TypeRegistry::RegisterComponent<LevelTapInput>("LevelTapInput");
+    TypeRegistry::RegisterComponent<LevelMoments>("LevelMoments");
     LevelController::Register();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/ParticleSystem.h"
 #include "infra/EventDispatcher.h"
 #include "level/BaseLevel.h"
+#include "level/LevelMoments.h"
 #include "level/LevelSound.h"
 #include "level/LineRenderComponent.h"
 #include "progress/PlayerPrefsManager.h"
@@ -17,6 +18,10 @@
 #include "progress/WinPrompt.h"
 #include "services/AdsManager.h"
 #include "services/TelemetryManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace crease {
 
@@ -38,6 +43,95 @@ std::shared_ptr<Material> MaterialCopy(Engine& engine, const std::string& path)
     return original ? original->Copy() : std::make_shared<Material>();
 }
 
+// The card the finished picture rises on: its margin round the picture, its corners' radius and
+// the darker edge round it, in world units; it sits just behind the picture.
+constexpr float CARD_MARGIN = 0.14f;
+constexpr float CARD_RADIUS = 0.16f;
+constexpr float CARD_EDGE = 0.035f;
+constexpr float CARD_DEPTH = 0.004f;
+constexpr int CARD_CORNER_STEPS = 8;
+constexpr std::size_t CONFETTI_COLOURS = 5;
+
+// A rounded rectangle about the origin in the picture quad's own units (a unit square scaled by
+// `scale`), so that its margin and corners are round in the world.
+std::shared_ptr<Mesh> CardMesh(glm::vec2 scale, float margin, float radius)
+{
+    const glm::vec2 half = glm::vec2(0.5f) + glm::vec2(margin) / scale;
+    const glm::vec2 r = glm::vec2(radius) / scale;
+    std::vector<glm::vec3> vertices{glm::vec3(0.0f)};
+    std::vector<glm::vec2> uv{glm::vec2(0.5f)};
+    const glm::vec2 corners[4] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    for (int c = 0; c < 4; ++c) {
+        const glm::vec2 centre = corners[c] * (half - r);
+        for (int k = 0; k <= CARD_CORNER_STEPS; ++k) {
+            const float a = (static_cast<float>(c) + static_cast<float>(k) / CARD_CORNER_STEPS) * 1.5707964f;
+            const glm::vec2 p = centre + r * glm::vec2(std::cos(a), std::sin(a));
+            vertices.emplace_back(p, 0.0f);
+            uv.push_back(p / (2.0f * half) + 0.5f);
+        }
+    }
+    std::vector<int> triangles;
+    const int ring = static_cast<int>(vertices.size()) - 1;
+    for (int i = 0; i < ring; ++i) {
+        // Clockwise seen from the viewer, as the paper's own meshes.
+        triangles.insert(triangles.end(), {0, 1 + (i + 1) % ring, 1 + i});
+    }
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = "Card";
+    mesh->SetData(std::move(vertices), std::move(triangles), std::move(uv));
+    return mesh;
+}
+
+GameObject* AddCard(Engine& engine, Transform* picture, const std::string& name, const glm::vec4& colour, float margin,
+                    float depth, bool shadow)
+{
+    GameObject* card = engine.CreateGameObject(name);
+    card->transform()->SetParent(picture, false);
+    const glm::vec3 scale = picture->localScale();
+    card->transform()->SetLocalPosition({0.0f, 0.0f, depth / std::max(std::abs(scale.z), 1e-4f)});
+    card->AddComponent<MeshFilter>()->mesh = CardMesh({std::abs(scale.x), std::abs(scale.y)}, margin, CARD_RADIUS + margin - CARD_MARGIN);
+    MeshRenderer* renderer = card->AddComponent<MeshRenderer>();
+    renderer->material = std::make_shared<Material>("Paper");
+    renderer->material->SetInt("_UsingTexture", 0);
+    renderer->material->SetColor("_Color", colour);
+    renderer->castShadows = shadow;
+    return card;
+}
+
+// The picture's own colours for the confetti: its most common clearly coloured tones, and the
+// back-paper colour it was folded on. Greys and near-whites would read as dust on the table.
+std::vector<glm::vec4> ConfettiColours(const Texture2D* picture, const glm::vec4& back)
+{
+    std::vector<glm::vec4> colours;
+    if (picture != nullptr && !picture->empty()) {
+        std::map<int, std::pair<int, glm::vec3>> buckets;
+        const int step = std::max(1, std::max(picture->width(), picture->height()) / 48);
+        for (int y = 0; y < picture->height(); y += step)
+            for (int x = 0; x < picture->width(); x += step) {
+                const glm::vec4 c = picture->GetPixel(x, y);
+                const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+                if (c.a < 0.9f || hi - lo < 0.18f)
+                    continue;
+                const int key = static_cast<int>(c.r * 5.99f) * 36 + static_cast<int>(c.g * 5.99f) * 6 + static_cast<int>(c.b * 5.99f);
+                auto& [count, sum] = buckets[key];
+                ++count;
+                sum += glm::vec3(c);
+            }
+        std::vector<std::pair<int, glm::vec3>> ranked;
+        for (const auto& [key, entry] : buckets)
+            ranked.emplace_back(entry.first, entry.second / static_cast<float>(entry.first));
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [count, colour] : ranked) {
+            if (colours.size() == CONFETTI_COLOURS)
+                break;
+            colours.emplace_back(colour, 1.0f);
+        }
+    }
+    if (std::max({back.r, back.g, back.b}) - std::min({back.r, back.g, back.b}) > 0.1f)
+        colours.emplace_back(glm::vec3(back), 1.0f);
+    return colours;
+}
+
 } // namespace
 
 void LevelController::OnWin(const EventParam&)
@@ -46,20 +140,24 @@ void LevelController::OnWin(const EventParam&)
     PlayerPrefsManager::currentLevel(PlayerPrefsManager::currentLevel() + 1);
     PlayerPrefsManager::winCount(PlayerPrefsManager::winCount() + 1);
     PlayConfiguredSound(SoundType::Win);
+    BaseLevel* won = level.Get();
+    DataManager* data = DataManager::Instance();
+    MeshFolder2D* folder = won ? won->_meshFolder.Get() : nullptr;
+    MeshFilter* picture = folder ? folder->mainImageMesh.Get() : nullptr;
+    const glm::vec4 back = won && won->paperBackCreator ? won->paperBackCreator->color : glm::vec4(1.0f);
+    const std::vector<glm::vec4> confetti = ConfettiColours(folder ? folder->mainImageTexture.get() : nullptr, back);
     for (const Handle<ParticleSystem>& p : particles) {
         ParticleSystem* system = p.Get();
         if (system == nullptr)
             continue;
         if (!system->gameObject()->activeInHierarchy())
             system->gameObject()->SetActive(true);
+        if (!confetti.empty())
+            system->startColors = confetti;
         system->Play();
     }
 
-    BaseLevel* won = level.Get();
-    DataManager* data = DataManager::Instance();
     TweenManager& tweens = FrameSystems::Of(*engine()).tweens;
-    MeshFolder2D* folder = won ? won->_meshFolder.Get() : nullptr;
-    MeshFilter* picture = folder ? folder->mainImageMesh.Get() : nullptr;
     bool enlarging = false;
     if (picture != nullptr) {
         std::shared_ptr<Material> shadow = MaterialCopy(*engine(), data ? data->textureBlack : std::string());
@@ -74,6 +172,11 @@ void LevelController::OnWin(const EventParam&)
             renderer->material->SetTexture("_MainTex", folder->mainImageTexture);
             renderer->castShadows = false;
         }
+        // Its own card in the colour it was folded on, edged a shade darker; the edge throws
+        // the shadow as it rises.
+        AddCard(*engine(), copy->transform(), "Card", back, CARD_MARGIN, CARD_DEPTH, false);
+        AddCard(*engine(), copy->transform(), "Card Edge", glm::vec4(glm::vec3(back) * 0.82f, 1.0f), CARD_MARGIN + CARD_EDGE,
+                CARD_DEPTH * 2.0f, true);
         Transform* lifted = copy->transform();
         glm::vec3 p = lifted->position();
         p.z -= PICTURE_LIFT;
@@ -105,6 +208,8 @@ void LevelController::OnWin(const EventParam&)
         won->lineRenderComponent->ReturnLineToPool();
     if (AdsManager* ads = AdsManager::I())
         ads->ShowInterstitial();
+    if (moments)
+        moments->OnWinStarted(LevelMoments::IsLastOfRotation(PlayerPrefsManager::currentLevel() - 1, data ? data->publicLevel : 0));
     const int levelNumber = PlayerPrefsManager::currentLevel();
     TelemetryManager::LogEvent("win", {{"level", levelNumber}});
     TelemetryManager::LogEvent("ads_interstitial", {{"level", levelNumber}, {"why", "Next Level"}});
@@ -156,6 +261,14 @@ void LevelController::NextLevel()
     if (pictureCopy)
         Destroy(pictureCopy.Get());
     pictureCopy = nullptr;
+    // The last of the confetti would drift over the new sheet.
+    for (const Handle<ParticleSystem>& p : particles)
+        if (ParticleSystem* system = p.Get()) {
+            system->Stop();
+            system->Clear();
+        }
+    if (moments)
+        moments->OnNextLevel();
     GenerateCurrentLevel();
     isLevelPlaying = false;
 }

@@ -71,10 +71,10 @@ if(CREASE_TESTS)
   # The game itself from the launch scene, each shot after its script pieces
   # (tests/platform/gameplay-screenshot/), its pixels checked: the launch bar, level 1 before,
   # during and after its fold, the win, the unlock panel on the fifth win, the theme picker, the
-  # settings, and the rate-us panel on the ninth win.
+  # settings, the rate-us panel on the ninth win, and a failed order on level 2.
   foreach(shot splash:splash level:start fold-middle:start,fold,middle fold-done:start,fold,folded
       win:start,fold,celebration theme-unlock:start,wins-1-to-4,win-5 themes:start,themes
-      settings:start,settings rate-us:start,wins-1-to-4,win-5,close-unlock,wins-6-to-9)
+      settings:start,settings rate-us:start,wins-1-to-4,win-5,close-unlock,wins-6-to-9 fail:start,fail-2)
     string(REPLACE ":" ";" parts ${shot})
     list(GET parts 0 name)
     list(GET parts 1 pieces)
@@ -85,6 +85,12 @@ if(CREASE_TESTS)
         ${CMAKE_CURRENT_BINARY_DIR}/gameplay-screenshot-data-${name} ${pieces})
     set_tests_properties(screenshot_gameplay_${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
   endforeach()
+  # The win of the rotation's last level, from a saved game at level 30.
+  add_test(NAME screenshot_gameplay_end-of-content
+    COMMAND ${xvfb} ${PROJECT_SOURCE_DIR}/tests/platform/gameplay-screenshot.sh $<TARGET_FILE:crease>
+      $<TARGET_FILE:crease_screenshot_check> end-of-content ${CMAKE_CURRENT_BINARY_DIR}/gameplay-end-of-content.png
+      ${CMAKE_CURRENT_BINARY_DIR}/gameplay-screenshot-data-end-of-content --saved-level 29 start win-30)
+  set_tests_properties(screenshot_gameplay_end-of-content PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
   # Level 1 and the panels on wider and taller screens, a phone's among them, and a wide desktop
   # window: the same checks, placed by the canvas and camera fits.
   foreach(shot level:start settings:start,settings themes:start,themes)

@@ -295,8 +295,9 @@ int RunDesktop(const DesktopOptions& options)
         Session session;
         const glm::ivec2 screen = options.mode == DesktopOptions::Mode::Window ? window.framebufferSize() : options.size;
         const std::filesystem::path assets = session.UseAssets();
-        // Pictures and profiles keep nothing; the played game keeps its progress and analytics.
-        if (options.mode == DesktopOptions::Mode::Window)
+        // The played game keeps its progress and analytics; pictures and profiles keep nothing
+        // unless given a data folder of their own, whose saved progress they then start from.
+        if (options.mode == DesktopOptions::Mode::Window || !options.dataDir.empty())
             InstallPlatformServices(assets);
         Renderer renderer;
         if (!renderer.Init(FontFile(assets), error)) {

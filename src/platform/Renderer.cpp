@@ -20,11 +20,14 @@ namespace crease {
 
 namespace {
 
-// Lifted flaps throw a shadow on the paper, offset down-right and fainter the higher they are.
+// Lifted flaps throw a shadow on the paper, offset down-right and spread the higher they are.
 constexpr float SHADOW_LIFT = 0.02f;   // world units nearer than the paper before a shadow shows
-constexpr float SHADOW_ALPHA = 0.18f;
-constexpr int SHADOW_STEPS = 4;
+constexpr float SHADOW_FULL = 0.08f;   // and the lift at which it has faded fully in
+constexpr float SHADOW_ALPHA = 0.26f;
+constexpr float SHADOW_PLANE = -0.0005f; // just in front of the paper
+constexpr int SHADOW_SCALE = 4;          // the shadow layer's pixels are this many screen pixels wide
 const glm::vec2 SHADOW_OFFSET{0.06f, -0.08f};
+const glm::vec3 SHADOW_COLOR{0.1f, 0.08f, 0.05f};
 
 struct StripVertex {
     glm::vec3 position;
@@ -59,6 +62,7 @@ struct MeshItem {
     GLuint texture;
     float depth; // along the camera's view axis
     float lift;  // how far the nearest vertex sits in front of the paper (world z < 0)
+    bool silhouette;
 };
 
 } // namespace
@@ -69,14 +73,68 @@ Renderer::~Renderer()
 {
     if (streamBuffer != 0) glDeleteBuffers(1, &streamBuffer);
     if (whiteTexture != 0) glDeleteTextures(1, &whiteTexture);
+    ReleaseShadowTargets();
     paper.Release();
     strip.Release();
+    blur.Release();
+    shadow.Release();
+}
+
+void Renderer::ReleaseShadowTargets()
+{
+    if (shadowFramebuffer != 0) glDeleteFramebuffers(1, &shadowFramebuffer);
+    if (shadowTextures[0] != 0) glDeleteTextures(2, shadowTextures);
+    shadowFramebuffer = 0;
+    shadowTextures[0] = shadowTextures[1] = 0;
+    shadowSize = glm::ivec2(0);
+}
+
+bool Renderer::ShadowTargets(const glm::ivec2& size)
+{
+    const glm::ivec2 wanted = glm::max(size / SHADOW_SCALE, glm::ivec2(1));
+    if (shadowFramebuffer != 0 && wanted == shadowSize) return true;
+    ReleaseShadowTargets();
+    glGenTextures(2, shadowTextures);
+    for (GLuint texture : shadowTextures) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, wanted.x, wanted.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &shadowFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shadowTextures[0], 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete) {
+        ReleaseShadowTargets();
+        return false;
+    }
+    shadowSize = wanted;
+    return true;
+}
+
+void Renderer::DrawScreenQuad(const ShaderProgram& program)
+{
+    static const float corners[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(static_cast<GLuint>(program.aPosition));
+    glVertexAttribPointer(static_cast<GLuint>(program.aPosition), 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++stats.drawCalls;
 }
 
 bool Renderer::Init(const std::string& fontFile, std::string& error)
 {
     if (!paper.Build(shaders::PAPER_VERTEX, shaders::PAPER_FRAGMENT, "paper", error)) return false;
     if (!strip.Build(shaders::STRIP_VERTEX, shaders::STRIP_FRAGMENT, "strip", error)) return false;
+    if (!blur.Build(shaders::SCREEN_VERTEX, shaders::BLUR_FRAGMENT, "shadow blur", error)) return false;
+    if (!shadow.Build(shaders::SCREEN_VERTEX, shaders::SHADOW_FRAGMENT, "shadow", error)) return false;
     glGenBuffers(1, &streamBuffer);
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTexture);
@@ -134,10 +192,11 @@ void Renderer::DrawWorld(Engine& engine, const glm::ivec2& size)
         if (filter == nullptr || !filter->mesh) continue;
         const MeshCache::Buffers* buffers = meshes.Get(filter->mesh);
         if (buffers == nullptr) continue;
-        MeshItem item{r, buffers, r->transform()->localToWorldMatrix(), glm::vec4(1.0f), 0, 0.0f, 0.0f};
+        MeshItem item{r, buffers, r->transform()->localToWorldMatrix(), glm::vec4(1.0f), 0, 0.0f, 0.0f, false};
         bool usesTexture = false;
         if (const Material* m = r->material.get()) {
             item.color = m->color();
+            item.silhouette = m->GetInt("_Silhouette") == 1;
             if (m->GetInt("_UsingTexture") == 1) {
                 item.texture = textures.Get(m->mainTexture());
                 usesTexture = item.texture != 0;
@@ -163,11 +222,13 @@ void Renderer::DrawWorld(Engine& engine, const glm::ivec2& size)
     glDepthFunc(GL_LEQUAL);
     // Paper has two faces: a flap turned over still shows.
     glDisable(GL_CULL_FACE);
-    auto draw = [&](const MeshItem& item, const glm::mat4& model, const glm::vec4& color, GLuint texture) {
+    auto draw = [&](const MeshItem& item, const glm::mat4& model, const glm::vec4& color, GLuint texture,
+                    bool silhouette) {
         const glm::mat4 mvp = viewProjection * model;
         glUniformMatrix4fv(paper.uMatrix, 1, GL_FALSE, glm::value_ptr(mvp));
         glUniform4fv(paper.uColor, 1, glm::value_ptr(color));
         glUniform1f(paper.uUseTexture, texture != 0 ? 1.0f : 0.0f);
+        glUniform1f(paper.uSilhouette, silhouette ? 1.0f : 0.0f);
         glBindTexture(GL_TEXTURE_2D, texture != 0 ? texture : whiteTexture);
         glBindBuffer(GL_ARRAY_BUFFER, item.buffers->vertices);
         glEnableVertexAttribArray(static_cast<GLuint>(paper.aPosition));
@@ -186,39 +247,80 @@ void Renderer::DrawWorld(Engine& engine, const glm::ivec2& size)
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    for (const MeshItem& item : opaque) draw(item, item.model, item.color, item.texture);
-
-    // Shadows: the lifted mesh flattened onto the paper just in front of it, shifted, faint. They
-    // test depth but do not write it, so the flap itself still covers its own shadow.
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    for (const std::vector<MeshItem>* list : {&opaque, &transparent}) {
-        for (const MeshItem& item : *list) {
-            if (item.lift < SHADOW_LIFT) continue;
-            const float height = std::min(item.lift, 2.0f);
-            const float alpha = SHADOW_ALPHA * std::clamp(1.2f - height * 0.4f, 0.3f, 1.0f) *
-                                (item.texture != 0 ? 1.0f : item.color.a);
-            const glm::vec3 centre(item.model[3]);
-            // A soft edge from a few growing copies, each a share of the darkness.
-            for (int k = 0; k < SHADOW_STEPS; ++k) {
-                const float grow = 1.0f + 0.035f * static_cast<float>(k) * (0.5f + height);
-                glm::mat4 flatten(1.0f);
-                flatten[0][0] = grow;
-                flatten[1][1] = grow;
-                flatten[2][2] = 0.0f; // z -> just in front of the paper
-                flatten[3] = glm::vec4(glm::vec2(centre) * (1.0f - grow) + SHADOW_OFFSET * (0.5f + height), -0.0005f, 1.0f);
-                draw(item, flatten * item.model, glm::vec4(0.1f, 0.08f, 0.05f, alpha / SHADOW_STEPS * 1.6f), item.texture);
-            }
-            ++stats.shadows;
-        }
-    }
+    for (const MeshItem& item : opaque) draw(item, item.model, item.color, item.texture, item.silhouette);
 
     // See-through pictures far to near; clear texels are discarded, so writing depth is safe.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const MeshItem& a, const MeshItem& b) { return a.depth > b.depth; });
     glDepthMask(GL_TRUE);
-    for (const MeshItem& item : transparent) draw(item, item.model, item.color, item.texture);
+    for (const MeshItem& item : transparent) draw(item, item.model, item.color, item.texture, item.silhouette);
+
+    // Shadows: every lifted mesh's silhouette (its texture's coverage, never its picture),
+    // flattened onto the paper and shifted by its height, goes into one small coverage layer,
+    // where overlaps do not darken twice; blurred there, the layer is laid over the scene at the
+    // paper's depth, so whatever is lifted still covers its own shadow.
+    std::vector<const MeshItem*> casters;
+    for (const std::vector<MeshItem>* list : {&opaque, &transparent})
+        for (const MeshItem& item : *list)
+            if (item.lift >= SHADOW_LIFT) casters.push_back(&item);
+    if (!casters.empty() && ShadowTargets(size)) {
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shadowTextures[0], 0);
+        glViewport(0, 0, shadowSize.x, shadowSize.y);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        for (const MeshItem* item : casters) {
+            const float height = std::min(item->lift, 2.0f);
+            // Fading in over the first of the lift, so it never pops up.
+            const float t = std::clamp((item->lift - SHADOW_LIFT) / (SHADOW_FULL - SHADOW_LIFT), 0.0f, 1.0f);
+            const float coverage = t * t * (3.0f - 2.0f * t) * (item->texture != 0 ? 1.0f : item->color.a);
+            const glm::vec3 centre(item->model[3]);
+            const float grow = 1.0f + 0.03f * height;
+            glm::mat4 flatten(1.0f);
+            flatten[0][0] = grow;
+            flatten[1][1] = grow;
+            flatten[2][2] = 0.0f;
+            flatten[3] = glm::vec4(glm::vec2(centre) * (1.0f - grow) + SHADOW_OFFSET * (0.5f + height), SHADOW_PLANE, 1.0f);
+            draw(*item, flatten * item->model, glm::vec4(1.0f, 1.0f, 1.0f, coverage), item->texture, true);
+            ++stats.shadows;
+        }
+        glDisableVertexAttribArray(static_cast<GLuint>(paper.aUV));
+        // Across, then down; each pass reads one texture and writes the other.
+        glUseProgram(blur.program);
+        glUniform1i(blur.uTexture, 0);
+        glDisable(GL_BLEND);
+        for (int pass = 0; pass < 2; ++pass) {
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shadowTextures[1 - pass], 0);
+            glBindTexture(GL_TEXTURE_2D, shadowTextures[pass]);
+            const glm::vec2 step = pass == 0 ? glm::vec2(1.0f / static_cast<float>(shadowSize.x), 0.0f)
+                                             : glm::vec2(0.0f, 1.0f / static_cast<float>(shadowSize.y));
+            glUniform2f(blur.uStep, step.x, step.y);
+            glUniform1f(blur.uDepth, 0.0f);
+            DrawScreenQuad(blur);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        glViewport(0, 0, size.x, size.y);
+
+        const glm::vec4 plane = viewProjection * glm::vec4(glm::vec2(eye), SHADOW_PLANE, 1.0f);
+        glUseProgram(shadow.program);
+        glUniform1i(shadow.uTexture, 0);
+        glUniform4f(shadow.uColor, SHADOW_COLOR.r, SHADOW_COLOR.g, SHADOW_COLOR.b, SHADOW_ALPHA);
+        glUniform1f(shadow.uDepth, plane.w != 0.0f ? plane.z / plane.w : 0.0f);
+        glBindTexture(GL_TEXTURE_2D, shadowTextures[0]);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        DrawScreenQuad(shadow);
+        glDisableVertexAttribArray(static_cast<GLuint>(shadow.aPosition));
+        glDepthMask(GL_TRUE);
+    }
 
     // ---- lines and particles, streamed ----
     std::vector<StripVertex> lineVertices;

@@ -19,8 +19,8 @@ namespace crease {
 class Engine;
 
 // Draws an engine's model as it stands, once a frame, into the bound framebuffer: the main
-// camera's view of the meshes (opaque first, then see-through ones far to near), a soft shadow
-// under lifted flaps, the lines, the particles, and then the user interface over it all.
+// camera's view of the meshes (opaque first, then see-through ones far to near), one soft shadow
+// under everything lifted, the lines, the particles, and then the user interface over it all.
 // Needs a current GL ES 2 context from Init to destruction.
 class Renderer {
 public:
@@ -51,9 +51,18 @@ public:
 
 private:
     void DrawWorld(Engine& engine, const glm::ivec2& size);
+    // The small coverage textures the shadows are drawn and blurred in, for a frame of `size`.
+    bool ShadowTargets(const glm::ivec2& size);
+    void ReleaseShadowTargets();
+    void DrawScreenQuad(const ShaderProgram& program);
 
     ShaderProgram paper;
     ShaderProgram strip;
+    ShaderProgram blur;
+    ShaderProgram shadow;
+    GLuint shadowFramebuffer = 0;
+    GLuint shadowTextures[2] = {0, 0};
+    glm::ivec2 shadowSize{0};
     TextureCache textures;
     MeshCache meshes;
     UIRenderer ui;

@@ -60,6 +60,9 @@ bool ShaderProgram::Build(const char* vertexSource, const char* fragmentSource, 
     uGrayscale = glGetUniformLocation(program, "uGrayscale");
     uShape = glGetUniformLocation(program, "uShape");
     uSize = glGetUniformLocation(program, "uSize");
+    uSilhouette = glGetUniformLocation(program, "uSilhouette");
+    uStep = glGetUniformLocation(program, "uStep");
+    uDepth = glGetUniformLocation(program, "uDepth");
     return true;
 }
 
@@ -87,10 +90,15 @@ precision mediump float;
 uniform sampler2D uTexture;
 uniform vec4 uColor;
 uniform float uUseTexture;
+uniform float uSilhouette;
 varying vec2 vUV;
 void main() {
     vec4 c = uColor;
-    if (uUseTexture > 0.5) c *= texture2D(uTexture, vUV);
+    if (uUseTexture > 0.5) {
+        vec4 t = texture2D(uTexture, vUV);
+        if (uSilhouette > 0.5) c.a *= t.a;
+        else c *= t;
+    }
     // Fully clear texels must not hide what lies behind them in the depth buffer.
     if (c.a < 0.004) discard;
     gl_FragColor = c;
@@ -126,6 +134,42 @@ void main() {
     }
     if (a <= 0.0) discard;
     gl_FragColor = vec4(vColor.rgb, vColor.a * a);
+}
+)";
+
+const char* const SCREEN_VERTEX = R"(
+attribute vec2 aPosition;
+uniform float uDepth;
+varying vec2 vUV;
+void main() {
+    vUV = aPosition * 0.5 + 0.5;
+    gl_Position = vec4(aPosition, uDepth, 1.0);
+}
+)";
+
+// Nine taps of a Gaussian along uStep; only the coverage (alpha) is carried.
+const char* const BLUR_FRAGMENT = R"(
+precision mediump float;
+uniform sampler2D uTexture;
+uniform vec2 uStep;
+varying vec2 vUV;
+void main() {
+    float a = texture2D(uTexture, vUV).a * 0.2270;
+    a += (texture2D(uTexture, vUV + uStep * 1.3846).a + texture2D(uTexture, vUV - uStep * 1.3846).a) * 0.3162;
+    a += (texture2D(uTexture, vUV + uStep * 3.2308).a + texture2D(uTexture, vUV - uStep * 3.2308).a) * 0.0703;
+    gl_FragColor = vec4(0.0, 0.0, 0.0, a);
+}
+)";
+
+const char* const SHADOW_FRAGMENT = R"(
+precision mediump float;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+varying vec2 vUV;
+void main() {
+    float a = texture2D(uTexture, vUV).a * uColor.a;
+    if (a < 0.004) discard;
+    gl_FragColor = vec4(uColor.rgb, a);
 }
 )";
 

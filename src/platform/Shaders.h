@@ -19,6 +19,9 @@ struct ShaderProgram {
     GLint uGrayscale = -1;
     GLint uShape = -1; // UI: 0 rectangle, 1 rounded (pill) with soft edge
     GLint uSize = -1;  // UI: the rectangle's size in pixels (rounded shape); a screen pixel's span of the atlas (glyphs)
+    GLint uSilhouette = -1; // paper: only the texture's coverage counts, in "_Color"
+    GLint uStep = -1;       // shadow blur: one texel along the blur's direction
+    GLint uDepth = -1;      // shadow: the depth the screen-wide shadow is drawn at
 
     bool Build(const char* vertexSource, const char* fragmentSource, const std::string& name, std::string& error);
     void Release();
@@ -26,13 +29,19 @@ struct ShaderProgram {
 
 // The sources; GLSL ES 1.00 so the same ones serve WebGL.
 namespace shaders {
-// Paper and pictures: "_MainTex" times "_Color" when "_UsingTexture" is 1, else "_Color".
+// Paper and pictures: "_MainTex" times "_Color" when "_UsingTexture" is 1, else "_Color"; with
+// "_Silhouette" 1 a flat "_Color" wherever the texture covers.
 extern const char* const PAPER_VERTEX;
 extern const char* const PAPER_FRAGMENT;
 // Lines and particles: per-vertex colour; a line's uv.y runs across the strip and uv.x over its
 // round end caps (0 along the straight middle), so the edges and ends come out soft.
 extern const char* const STRIP_VERTEX;
 extern const char* const STRIP_FRAGMENT;
+// Shadows: one screen-wide layer of every lifted silhouette, blurred in two passes across a
+// small texture, then laid over the scene at the paper's depth.
+extern const char* const SCREEN_VERTEX;
+extern const char* const BLUR_FRAGMENT;
+extern const char* const SHADOW_FRAGMENT;
 // The user interface in screen pixels.
 extern const char* const UI_VERTEX;
 extern const char* const UI_FRAGMENT;

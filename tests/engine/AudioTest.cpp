@@ -101,7 +101,8 @@ TEST(AudioClipWav, TheGameSoundsLoadThroughTheResources)
     Engine engine;
     engine.resources().SetRoot(std::filesystem::path(CREASE_SOURCE_DIR) / "assets");
     LogCapture log;
-    for (const char* path : {"Sounds/Button", "Sounds/Fold", "Sounds/UnFold", "Sounds/Win", "Sounds/UnlockTheme", "Sounds/Music"}) {
+    for (const char* path :
+         {"Sounds/Button", "Sounds/Fold", "Sounds/UnFold", "Sounds/Win", "Sounds/UnlockTheme", "Sounds/Fail", "Sounds/Music"}) {
         auto clip = engine.resources().Load<AudioClip>(path);
         ASSERT_NE(clip, nullptr) << path;
         EXPECT_EQ(clip->name, path);

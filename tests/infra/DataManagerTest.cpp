@@ -34,7 +34,8 @@ TEST_F(Configuration, TheShippedAssetLoadsWithItsAuthoredValues)
     ASSERT_NE(data, nullptr) << (log.Texts().empty() ? "" : log.Texts().front());
     EXPECT_GT(data->publicLevel, 0);
     EXPECT_EQ(data->rateUsShowValue, 9);
-    ASSERT_EQ(data->soundDict.size(), 5u);
+    ASSERT_EQ(data->soundDict.size(), 6u);
+    EXPECT_EQ(data->soundDict.at(SoundType::Fail), "Sounds/Fail");
     EXPECT_EQ(data->soundDict.at(SoundType::UnlockTheme), "Sounds/UnlockTheme");
     ASSERT_FALSE(data->themes.empty());
     EXPECT_EQ(data->themes[0].unlockCondtion, 0);

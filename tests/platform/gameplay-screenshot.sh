@@ -2,19 +2,35 @@
 # Takes a picture of the game itself, from the launch scene, after the script pieces given (from
 # gameplay-screenshot/, run one after the other as one script), on the display screenshot_xvfb.sh
 # gives, and checks its pixels as the shot NAME. A fresh data folder each time; 540 x 960 unless
-# --size says otherwise.
-# usage: gameplay-screenshot.sh CREASE CHECKER NAME OUTPUT.png DATA_DIR [--size WxH] [PIECE...]
+# --size says otherwise; --saved-level N starts the game at the level counter N (0 for level 1), as a
+# player who has come that far.
+# usage: gameplay-screenshot.sh CREASE CHECKER NAME OUTPUT.png DATA_DIR [--size WxH] [--saved-level N] [PIECE...]
 set -uo pipefail
 crease=$1 checker=$2 name=$3 output=$4 data=$5
 shift 5
 size=540x960
+level=
 if [ "${1:-}" = --size ]; then
   size=$2
+  shift 2
+fi
+if [ "${1:-}" = --saved-level ]; then
+  level=$2
   shift 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)/gameplay-screenshot
 rm -rf "$data" "$output"
 mkdir -p "$data"
+if [ -n "$level" ]; then
+  # The saved progress as the desktop store keeps it (its table, one row a key).
+  python3 - "$data/prefs.db" "$level" <<'PY' || exit 1
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID")
+db.execute("INSERT INTO prefs VALUES ('current_level', ?)", (int(sys.argv[2]),))
+db.commit()
+PY
+fi
 script="$data/$name.script"
 : >"$script"
 for piece in "$@"; do

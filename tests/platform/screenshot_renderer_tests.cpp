@@ -160,6 +160,55 @@ TEST(RendererMaterials, PaperShaderReadsUsingTextureMainTexAndColor)
     }
 }
 
+// A lifted picture throws one soft shadow of its outline on the paper: no colour of the picture
+// in it, darkest by the picture and lightening smoothly away from it, in no visible steps; and
+// "_Silhouette" draws a picture as a flat colour wherever it covers.
+TEST(RendererShadows, OneSoftFlatSilhouette)
+{
+    auto red = std::make_shared<Texture2D>(2, 2);
+    red->SetPixels(std::vector<glm::vec4>(4, glm::vec4(1, 0, 0, 1)));
+    red->Apply();
+    Scene scene;
+    scene.Square(0.0f, glm::vec4(1.0f))->transform()->SetLocalScale({6, 6, 1});
+    MeshRenderer* lifted = scene.Square(-1.0f, glm::vec4(1.0f), red);
+    lifted->castShadows = true;
+    std::string error;
+    OffscreenTarget target;
+    ASSERT_TRUE(target.Create({SIZE, SIZE}, error)) << error;
+    target.Bind();
+    Renderer renderer;
+    ASSERT_TRUE(renderer.Init(std::string(CREASE_DEFAULT_ASSETS) + "/Fonts/Quicksand-Medium.ttf", error)) << error;
+    renderer.Render(scene.engine, {SIZE, SIZE});
+    EXPECT_EQ(renderer.lastFrame().shadows, 1u);
+    const std::vector<std::uint8_t> px = ReadPixels({SIZE, SIZE});
+    auto at = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * SIZE + x) * 4;
+        return Rgb{px[i], px[i + 1], px[i + 2]};
+    };
+    // The square (nearer, so larger than 2 units) ends a little right of x = 0.9 world; the
+    // shadow falls down and right of it. Walk a row below its middle from its edge outwards.
+    const int y = SIZE / 2 - 4;
+    int x = SIZE / 2;
+    while (x < SIZE - 1 && at(x, y).g < 128) ++x;
+    const Rgb first = at(x + 1, y);
+    EXPECT_LT(first.g, 245) << "a shadow beside the lifted square, " << first;
+    int previous = first.g;
+    for (int k = x + 1; k < SIZE; ++k) {
+        const Rgb c = at(k, y);
+        EXPECT_LE(c.r - c.g, 4) << "the picture's red in its shadow at " << k << ": " << c;
+        EXPECT_GE(c.g, previous - 1) << "the shadow darkens again at " << k;
+        EXPECT_LE(c.g - previous, 12) << "a step in the shadow's edge at " << k;
+        previous = c.g;
+    }
+    EXPECT_GE(previous, 250) << "the paper is white again away from the shadow";
+
+    // The same picture as a silhouette: flat, the colour alone.
+    Scene flat;
+    MeshRenderer* silhouette = flat.Square(0.0f, glm::vec4(0, 0, 1, 1), red);
+    silhouette->material->SetInt("_Silhouette", 1);
+    EXPECT_EQ(flat.Centre(), (Rgb{0, 0, 255}));
+}
+
 // Uploads happen once per version: a texture re-uploads after Apply (not after SetPixel alone),
 // a mesh after any change.
 TEST(RendererCaches, UploadOnlyWhenTheVersionMoves)
