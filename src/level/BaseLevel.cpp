@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace crease {
 
@@ -22,6 +23,9 @@ bool Has(const std::vector<int>& list, int value) { return std::find(list.begin(
 constexpr float kPivotLift = 0.002f;
 constexpr int kFoldPulseMs = 50;
 constexpr int kResetPulseMs = 100;
+// Two lines this near a tap in single precision are equally near it: the segment-crossing
+// tolerance.
+constexpr float kEquallyNear = 0.0001f;
 
 // Outline coordinates in the state line, rounded so that float noise does not show.
 double Rounded(double v)
@@ -64,18 +68,111 @@ bool BaseLevel::isWin() const
 int BaseLevel::GetClosetLine(glm::vec2 mousePos) const
 {
     std::vector<int> candidates = GetFoldableLineList(foldedlines, false);
+    const std::size_t unfoldedCount = candidates.size();
     candidates.insert(candidates.end(), foldedlines.begin(), foldedlines.end());
-    Vector2D point(mousePos.x, mousePos.y);
-    float best = 10.0f;
+    if (DistanceToPaper(mousePos) > PAPER_REACH)
+        return -1;
+    const Vector2D point(mousePos.x, mousePos.y);
     int result = -1;
-    for (int c : candidates) {
-        float d = Math2D::DistancePointToSegment(FoldLines()[static_cast<size_t>(c)].normalize(), point);
-        if (d < best) {
-            best = d;
+    float best = TAP_REACH;
+    bool bestFolded = false;
+    float bestMiddle = 0.0f;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const int c = candidates[i];
+        const bool folded = i >= unfoldedCount;
+        const std::optional<Pair2D> stretch = LineOnPaper(c);
+        if (!stretch)
+            continue;
+        const float d = Math2D::DistancePointToSegment(*stretch, point);
+        if (d >= TAP_REACH)
+            continue;
+        // Only for ties: a line's middle is no guide to where it is drawn.
+        auto middle = [&] {
+            FoldLines2D lying;
+            lying.line = LineAsItLies(c);
+            return Math2D::DistancePointToSegment(lying.normalize(), point);
+        };
+        bool take = result == -1 || d < best - kEquallyNear;
+        if (!take && d <= best + kEquallyNear) {
+            // Equally near: a drawn line before a crease (a drawn line ends on the crease it was
+            // cut by), then the nearer middle.
+            if (folded != bestFolded)
+                take = !folded;
+            else
+                take = middle() < bestMiddle;
+        }
+        if (take) {
             result = c;
+            best = d;
+            bestFolded = folded;
+            bestMiddle = middle();
         }
     }
     return result;
+}
+
+std::optional<Pair2D> BaseLevel::LineOnPaper(int lineIndex) const
+{
+    if (!IsFoldLineIndex(lineIndex))
+        return std::nullopt;
+    const FoldLines2D& line = FoldLines()[static_cast<size_t>(lineIndex)];
+    if (!paperPieceCreator)
+        return line.line;
+    static const std::vector<Handle<BasePiece>> noBackPieces;
+    const Pair2D segment = paperPieceCreator
+                               ->GetFoldlineInside(LineAsItLies(lineIndex), line.conditionShowLineList, foldedlines,
+                                                   paperBackCreator ? paperBackCreator->pieceCache : noBackPieces, -1)
+                               .second;
+    if (!segment.A || !segment.B)
+        return std::nullopt;
+    return segment;
+}
+
+Pair2D BaseLevel::LineAsItLies(int lineIndex) const
+{
+    const Pair2D& authored = FoldLines()[static_cast<size_t>(lineIndex)].line;
+    Pair2D at(authored.A->Copy(), authored.B->Copy());
+    auto folded = std::find(foldedlines.begin(), foldedlines.end(), lineIndex);
+    // Without paper nothing carries a crease.
+    if (folded == foldedlines.end() || !paperPieceCreator)
+        return at;
+    // A later fold with the whole line on its folding side turns the crease over with its
+    // flap; a crease it only crosses stays where it is.
+    for (auto later = folded + 1; later != foldedlines.end(); ++later) {
+        const Pair2D& over = FoldLines()[static_cast<size_t>(*later)].line;
+        if (over.Side(*at.A) == 1 && over.Side(*at.B) == 1)
+            at = Pair2D(over.Reflect(*at.A), over.Reflect(*at.B));
+    }
+    return at;
+}
+
+float BaseLevel::DistanceToPaper(glm::vec2 point) const
+{
+    if (!paperPieceCreator)
+        return 0.0f;
+    const Vector2D p(point.x, point.y);
+    float best = std::numeric_limits<float>::infinity();
+    for (const Ref<Polygon2D>& polygon : paperPieceCreator->polygonCache) {
+        if (!polygon || polygon->pointsList.size() < 3)
+            continue;
+        if (Math2D::PointInPoly(p, polygon->pointsList))
+            return 0.0f;
+        for (const Pair2D& edge : Pair2D::GetList(polygon->pointsList, true))
+            best = std::min(best, Math2D::DistancePointToSegment(edge, p));
+    }
+    return best;
+}
+
+void BaseLevel::TapAtScreenPoint(const Camera& camera, glm::vec2 screenPosition)
+{
+    const Ray ray = camera.ScreenPointToRay(screenPosition);
+    float enter = 0.0f;
+    glm::vec2 tap(0.0f);
+    if (Plane({0, 0, -1}, {0, 0, 0}).Raycast(ray, enter)) {
+        const glm::vec3 hit = ray.GetPoint(enter);
+        tap = {hit.x, hit.y};
+    }
+    DoActionForLineIndex(GetClosetLine(tap));
 }
 
 void BaseLevel::DoActionForLineIndex(int lineIndex)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,20 +52,45 @@ public:
     // True while a fold or unfold animation runs; every fold, unfold and slice is refused then.
     bool isPlaying = false;
 
+    // A tap picks a line within this of the line's stretch on the paper...
+    static constexpr float TAP_REACH = 10.0f;
+    // ...and only when it lands within this of the paper: about a fingertip's width under the
+    // gameplay camera (6 mm of a 6-inch phone's 140 mm, which shows 11.5 units of height).
+    static constexpr float PAPER_REACH = 0.5f;
     static constexpr float FOLD_SECONDS = 0.3f;
     static constexpr float UNFOLD_SECONDS = 0.15f;
 
     const std::vector<FoldLines2D>& FoldLines() const;
 
-    // Ascending indices not in `foldedLineList` whose show condition passes with it: the drawn
-    // lines with isShow, the pickable unfolded lines without.
+    // Ascending indices not in `foldedLineList` whose show condition passes with it: with isShow
+    // any show line folded, without it every one (the pickable unfolded lines).
     std::vector<int> GetFoldableLineList(const std::vector<int>& foldedLineList, bool isShow) const;
+    // The lines the display draws with these lines folded: exactly the pickable unfolded ones,
+    // so a player never sees a line that a tap cannot have. A line gated by several lines
+    // appears once all of them are folded.
+    std::vector<int> GetDrawnLineList(const std::vector<int>& foldedLineList) const
+    {
+        return GetFoldableLineList(foldedLineList, false);
+    }
     // Every line is folded now, and each was right when it was last folded.
     bool isWin() const;
-    // The line a tap at mousePos picks, or -1: the nearest pickable or folded line within 10
-    // units of its unit segment; on a tie the earlier candidate (unfolded before folded, lower
-    // index, earlier fold).
+    // The line a tap at mousePos picks, or -1. Nothing when the tap is farther than PAPER_REACH
+    // from the sheet. Else the pickable or folded line nearest to its stretch on the paper,
+    // within TAP_REACH; among lines equally near, an unfolded line before a folded one, then
+    // the one whose middle unit segment is nearer, then the earlier candidate (lower index,
+    // earlier fold).
     int GetClosetLine(glm::vec2 mousePos) const;
+    // The stretch of the line on the sheet as it lies now: for an unfolded line the stretch the
+    // display draws, for a folded one its crease where later folds have carried it. None when the line crosses no paper that
+    // counts for it; the whole line for a level without a paper layer.
+    std::optional<Pair2D> LineOnPaper(int lineIndex) const;
+    // 0 on the sheet, else how far the point is from the nearest piece of the plain paper layer
+    // (folded flaps where they lie now); 0 for a level without one.
+    float DistanceToPaper(glm::vec2 point) const;
+    // A tap at a screen position, as the pointer that raised it gives it: the ray through the
+    // camera meets the paper plane z = 0 there (at (0, 0) when it misses), and the line it
+    // picks there is folded or unfolded.
+    void TapAtScreenPoint(const Camera& camera, glm::vec2 screenPosition);
     // Folds the line, or unfolds back to it when it is folded; -1 does nothing.
     void DoActionForLineIndex(int lineIndex);
     // Judges the level after a fold has finished: posts the win, or unfolds everything when
@@ -105,6 +131,10 @@ protected:
     virtual void PlayLevelSound(SoundType sound);
 
 private:
+    // The line where it lies now: a folded line turned over by every later fold that has the
+    // whole of it on its folding side.
+    Pair2D LineAsItLies(int lineIndex) const;
+
     // The pivots and the layers' completions of one fold or unfold.
     struct Turn {
         Handle<GameObject> outer;

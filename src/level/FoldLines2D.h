@@ -15,7 +15,8 @@ class FoldLines2D {
 public:
     // World coordinates in the paper plane; its direction decides which side folds.
     Pair2D line;
-    // The line is drawn once any of these is folded, and can be picked once all of them are.
+    // The line can be picked, and is drawn, once all of these are folded; "any of them" is
+    // CheckShouldShowLine's other reading.
     std::vector<int> conditionShowLineList;
     // A fold of this line is right only if all of these are folded at that moment.
     std::vector<int> conditionWinLineList;

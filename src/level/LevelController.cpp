@@ -116,17 +116,8 @@ void LevelController::OnPointerDown(const PointerEventData& data)
     Camera* camera = Camera::main();
     if (target == nullptr || camera == nullptr)
         return;
-    const Input& input = FrameSystems::Of(*engine()).input;
-    const Touch* touch = input.GetTouch(0);
-    const glm::vec2 screen = touch ? touch->position : data.position;
-    const Ray ray = camera->ScreenPointToRay(screen);
-    float enter = 0.0f;
-    glm::vec2 tap(0.0f);
-    if (Plane({0, 0, -1}, {0, 0, 0}).Raycast(ray, enter)) {
-        const glm::vec3 hit = ray.GetPoint(enter);
-        tap = {hit.x, hit.y};
-    }
-    target->DoActionForLineIndex(target->GetClosetLine(tap));
+    // The pointer that raised the event: with a finger resting, the first touch is the wrong one.
+    target->TapAtScreenPoint(*camera, data.position);
 }
 
 void LevelController::DropLevel()

@@ -15,12 +15,7 @@ void LevelTapInput::Start()
         BaseLevel* target = level.Get();
         if (camera == nullptr || target == nullptr)
             return;
-        float enter = 0.0f;
-        const Ray ray = camera->ScreenPointToRay(event.position);
-        if (!Plane({0, 0, -1}, {0, 0, 0}).Raycast(ray, enter))
-            return;
-        const glm::vec3 hit = ray.GetPoint(enter);
-        target->DoActionForLineIndex(target->GetClosetLine({hit.x, hit.y}));
+        target->TapAtScreenPoint(*camera, event.position);
     });
 }
 

@@ -32,14 +32,14 @@ void LineRenderComponent::GenerateLine()
 {
     if (!baseLevel)
         return;
-    GenerateLine(baseLevel->GetFoldableLineList(baseLevel->foldedlines, true), baseLevel->foldedlines, -1);
+    GenerateLine(baseLevel->GetDrawnLineList(baseLevel->foldedlines), baseLevel->foldedlines, -1);
 }
 
 void LineRenderComponent::GenerateLineBeforeFold(int foldlineIndex)
 {
     if (!baseLevel)
         return;
-    std::vector<int> shown = baseLevel->GetFoldableLineList(baseLevel->foldedlines, true);
+    std::vector<int> shown = baseLevel->GetDrawnLineList(baseLevel->foldedlines);
     std::vector<int> folded = baseLevel->foldedlines;
     folded.push_back(foldlineIndex);
     GenerateLine(shown, folded, foldlineIndex);
@@ -51,7 +51,7 @@ void LineRenderComponent::GenerateLineBeforeUnfold(int foldlineIndex)
         return;
     std::vector<int> after = baseLevel->foldedlines;
     std::erase(after, foldlineIndex);
-    GenerateLine(baseLevel->GetFoldableLineList(after, true), baseLevel->foldedlines, -1);
+    GenerateLine(baseLevel->GetDrawnLineList(after), baseLevel->foldedlines, -1);
 }
 
 void LineRenderComponent::GenerateLine(const std::vector<int>& showedLineList, const std::vector<int>& foldedlines,

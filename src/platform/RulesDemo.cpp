@@ -46,7 +46,7 @@ void Tap(BaseLevel& level, glm::vec2 point)
     int picked = level.GetClosetLine(point);
     Log::Info(Format("Tap at ({0}, {1}) picks line {2}", point.x, point.y, picked));
     level.DoActionForLineIndex(picked);
-    Log::Info("Folded: " + ListText(level.foldedlines) + "; drawn: " + ListText(level.GetFoldableLineList(level.foldedlines, true)));
+    Log::Info("Folded: " + ListText(level.foldedlines) + "; drawn: " + ListText(level.GetDrawnLineList(level.foldedlines)));
 }
 
 } // namespace

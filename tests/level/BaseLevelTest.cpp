@@ -157,15 +157,24 @@ TEST_F(LevelRules, ATapPicksTheNearestCandidateWithinReach)
     }
 }
 
-TEST_F(LevelRules, OnlyTheMiddleOfALongLineIsInReach)
+// Without a paper layer the whole line is where a tap is measured (LevelPlay's TapPicking has
+// the sheet); the middle unit segment only breaks ties.
+TEST_F(LevelRules, WithoutPaperTheWholeLineIsInReachAndItsMiddleBreaksTies)
 {
-    TestLevel level({Line({0, 0}, {30, 0})});
+    // Line 0 is 30 long from the origin along x; line 1 crosses it at x = 4, from y = -3 to 1.
+    TestLevel level({Line({0, 0}, {30, 0}), Line({4, -3}, {4, 1})});
     struct Case {
         glm::vec2 tap;
         int picked;
     };
-    // The unit segment runs from 14.5 to 15.5: 12 along and 0.5 off is about 11.5 away.
-    const Case cases[] = {{{27, 0.5f}, -1}, {{3, 0.5f}, -1}, {{24, 0.5f}, 0}, {{15, 9.9f}, 0}, {{29.9f, 0}, -1}};
+    const Case cases[] = {
+        {{27, 0.5f}, 0},  // 12 along from the middle: once out of reach
+        {{3, 0.5f}, 0},   // nearer line 0 than line 1
+        {{4, -0.2f}, 1},  // nearer line 1
+        {{4, 0}, 1},      // on both: line 1's middle (4, -1) is nearer than line 0's
+        {{15, 9.9f}, 0},
+        {{15, 10.0f}, -1}, // exactly 10 away
+    };
     for (const auto& c : cases)
         EXPECT_EQ(level.GetClosetLine(c.tap), c.picked) << c.tap.x << "," << c.tap.y;
 }

@@ -65,6 +65,27 @@ TEST_F(LevelControllerTest, ATapFoldsTheNearestLineAndHidesTheHintForTheRestOfTh
     EXPECT_TRUE(hint->activeSelf());
 }
 
+// Phones report every finger as its own pointer: with one finger resting on the sheet beside
+// line 0, a second finger's tap on line 1 folds line 1 (the first touch would fold line 0).
+TEST_F(LevelControllerTest, ASecondFingersTapFoldsTheLineUnderTheSecondFinger)
+{
+    StartController();
+    auto screen = [](float x, float y) {
+        const glm::vec3 s = Camera::main()->WorldToScreenPoint({x, y, 0.0f});
+        return glm::vec2(s.x, s.y);
+    };
+    Input& input = frame.input;
+    input.PointerDown({0, screen(0.6f, 1.0f)});
+    const glm::vec2 second = screen(3.0f, 1.5f);
+    input.PointerDown({1, second});
+    ASSERT_EQ(input.touchCount(), 2);
+    PointerEventData data;
+    data.pointerId = 1;
+    data.position = second;
+    controller->OnPointerDown(data);
+    EXPECT_EQ(Level()->foldedlines, std::vector<int>{1});
+}
+
 TEST_F(LevelControllerTest, ResetReplaysTheLevelAndSkipMovesOnWithoutAWin)
 {
     StartController();

@@ -3,6 +3,7 @@
 #include "levels/Compiler.h"
 #include "levels/Guide.h"
 #include "levels/Solver.h"
+#include "levels/TapCheck.h"
 
 #include "core/Log.h"
 #include "engine/Engine.h"
@@ -358,6 +359,43 @@ TEST(LevelSolver, CountsTheOrdersOfATinyLevel)
     EXPECT_TRUE(counts.differentLayouts.empty());
     EXPECT_EQ(SolveErrors(counts, "LevelSources/Level1.json"), std::vector<std::string>{});
     EXPECT_EQ(CountsText(counts), "3 orders fold every line: 1 wins, 2 fail; least taps to win 3");
+}
+
+// Along 0, 1, 2: lines 0 and 1 on the fresh sheet, then 1 and 2 (2 ends on the crease of 0),
+// then 2 alone between the two creases. Every tap on a drawn line picks it; a crease tap where
+// line 2 ends on it picks line 2; nothing off the sheet or on the hint below it folds.
+TEST(LevelTapCheck, TapsEveryDrawnLineEveryCreaseAndOffTheSheet)
+{
+    TempAssets assets;
+    assets.Picture("Tiny", 400, 200);
+    assets.Source("Level1", kThreeFolds);
+    CompiledLevel compiled;
+    std::string error;
+    ASSERT_TRUE(CompileLevel(assets.root, "Level1", true, compiled, error)) << error;
+    TapCounts counts;
+    // Without the configuration's line template nothing is drawn: no line can be seen to tap.
+    ASSERT_TRUE(CheckTaps(assets.root, "Level1", "LevelSources/Level1.json", {0, 1, 2}, counts, error)) << error;
+    ASSERT_FALSE(counts.findings.empty());
+    EXPECT_EQ(counts.findings[0], "LevelSources/Level1.json: on the fresh sheet, foldLines[0] can be picked but is not drawn");
+    EXPECT_EQ(counts.undrawnPickable, 5);
+
+    const fs::path game = fs::path(CREASE_SOURCE_DIR) / "assets";
+    fs::copy_file(game / "DataManager.json", assets.root / "DataManager.json");
+    fs::create_directories(assets.root / "Templates");
+    fs::copy_file(game / "Templates" / "FoldLine.json", assets.root / "Templates" / "FoldLine.json");
+    ASSERT_TRUE(CheckTaps(assets.root, "Level1", "LevelSources/Level1.json", {0, 1, 2}, counts, error)) << error;
+    EXPECT_EQ(counts.findings, std::vector<std::string>{});
+    EXPECT_EQ(counts.lineTaps, 55);
+    EXPECT_EQ(counts.right, 55);
+    EXPECT_EQ(counts.creaseTaps, 27);
+    EXPECT_EQ(counts.creaseShared, 3);
+    EXPECT_EQ(counts.farTaps, 3 * (40 + 45));
+    EXPECT_EQ(counts.farFolding, 0);
+    EXPECT_EQ(TapCountsText(counts), "55 of 55 taps on drawn lines pick them; 24 of 27 taps on creases unfold them "
+                                     "(3 more where a line ends on the crease); 0 of 255 far taps fold");
+
+    EXPECT_FALSE(CheckTaps(assets.root, "Level1", "LevelSources/Level1.json", {0, 0, 2}, counts, error));
+    EXPECT_EQ(error, "the winning order 0, 0, 2 did not fold line 0");
 }
 
 TEST(LevelSolver, ReportsWinningOrdersThatLayTheSheetDifferently)

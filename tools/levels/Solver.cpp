@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace crease::levels {
@@ -125,16 +126,18 @@ std::string LayoutDifference(const std::vector<PieceLayout>& a, const std::vecto
     return "the pieces differ in number";
 }
 
-// A tap somewhere on the unit segment about the line's middle, where the game measures taps:
-// the middle first, then further out, so a line that crosses another at its middle can still be
+// A tap on the line where it lies on the paper, as the game measures taps: the middle of that
+// stretch first, then further out, so a line that crosses another at its middle can still be
 // picked beside it.
-int PickNearMiddle(BaseLevel& level, int line, int& pickedInstead)
+int PickOnPaper(BaseLevel& level, int line, int& pickedInstead)
 {
-    const Pair2D unit = level.FoldLines()[static_cast<std::size_t>(line)].normalize();
     pickedInstead = -1;
+    const std::optional<Pair2D> stretch = level.LineOnPaper(line);
+    if (!stretch)
+        return pickedInstead;
     for (double t : {0.5, 0.4, 0.6, 0.3, 0.7, 0.2, 0.8, 0.1, 0.9}) {
-        const glm::vec2 p(static_cast<float>(unit.A->x + (unit.B->x - unit.A->x) * t),
-                          static_cast<float>(unit.A->y + (unit.B->y - unit.A->y) * t));
+        const glm::vec2 p(static_cast<float>(stretch->A->x + (stretch->B->x - stretch->A->x) * t),
+                          static_cast<float>(stretch->A->y + (stretch->B->y - stretch->A->y) * t));
         const int picked = level.GetClosetLine(p);
         if (picked == line)
             return line;
@@ -201,7 +204,7 @@ bool Solve(const std::filesystem::path& assetsRoot, const std::string& name, Sol
         for (int line : order) {
             ++taps;
             int instead = -1;
-            if (PickNearMiddle(*level, line, instead) == line)
+            if (PickOnPaper(*level, line, instead) == line)
                 counts.pickedByTap.insert(line);
             else
                 missed.emplace(line, instead);
@@ -322,7 +325,7 @@ std::vector<std::string> SolveErrors(const SolveCounts& counts, const std::strin
         auto m = std::find_if(counts.missedTaps.begin(), counts.missedTaps.end(),
                               [&](const auto& missed) { return missed.first == line; });
         if (m != counts.missedTaps.end())
-            errors.push_back(field + " can never be picked by a tap: a tap near its middle picks " +
+            errors.push_back(field + " can never be picked by a tap: a tap on it picks " +
                              (m->second < 0 ? std::string("no line") : "line " + std::to_string(m->second)));
     }
     if (!counts.differentLayouts.empty())

@@ -21,10 +21,10 @@ struct SolveCounts {
     // One winning order for each distinct view of the folded sheet they leave (which piece is
     // on top where): the picture each shows needs looking at once.
     std::vector<std::vector<int>> distinctLooks;
-    std::set<int> pickedByTap;  // lines a tap near their middle picked whenever it was tried
+    std::set<int> pickedByTap;  // lines a tap on their stretch on the paper picked whenever it was tried
     std::set<int> everPickable; // lines that were pickable at some moment
-    // Lines a tap near the middle did not pick at some moment they were pickable, with the line
-    // it picked instead.
+    // Lines a tap on them did not pick at some moment they were pickable, with the line it
+    // picked instead.
     std::vector<std::pair<int, int>> missedTaps;
     // "" when every winning order leaves the sheet in the same place; else which ones differ.
     std::string differentLayouts;

@@ -6,6 +6,7 @@
 #include "Guide.h"
 #include "LevelSession.h"
 #include "Solver.h"
+#include "TapCheck.h"
 
 #include "core/LevelCode.h"
 #include "engine/Engine.h"
@@ -154,6 +155,14 @@ bool CheckLevel(const fs::path& assets, const std::string& name)
                              " picture pixels wrong, " + assembled.where);
     }
     std::cout << name << ": " << CountsText(counts) << "\n";
+    // Taps as a player makes them, along the first winning order.
+    if (!counts.winningOrders.empty()) {
+        TapCounts taps;
+        if (!CheckTaps(assets, name, file, counts.winningOrders.front(), taps, error))
+            errors.push_back(file + ": " + error);
+        std::cout << name << ": " << TapCountsText(taps) << "\n";
+        errors.insert(errors.end(), taps.findings.begin(), taps.findings.end());
+    }
     if (!counts.afterFailure.empty())
         std::cerr << "warning: " << file << ": " << counts.afterFailure << "\n";
     for (const std::string& e : errors)

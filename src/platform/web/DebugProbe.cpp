@@ -56,15 +56,18 @@ std::vector<FoldLineTap> FoldLineTapPoints(Engine& engine)
         if (drawn == nullptr || !drawn->gameObject()->activeInHierarchy() || index < 0 ||
             index >= static_cast<int>(lines.size()))
             continue;
-        const Pair2D& line = lines[static_cast<std::size_t>(index)].line;
-        const glm::vec2 a(static_cast<float>(line.A->x), static_cast<float>(line.A->y));
-        const glm::vec2 b(static_cast<float>(line.B->x), static_cast<float>(line.B->y));
+        // Where the line is drawn: a tap is measured to that stretch.
+        const std::vector<glm::vec3> ends = drawn->WorldPositions();
+        if (ends.size() != 2)
+            continue;
+        const glm::vec2 a(ends[0].x, ends[0].y);
+        const glm::vec2 b(ends[1].x, ends[1].y);
         const glm::vec2 middle = (a + b) * 0.5f;
         const float length = glm::length(b - a);
         const glm::vec2 along = length > 0.0f ? (b - a) / length : glm::vec2(1.0f, 0.0f);
         const glm::vec2 across(-along.y, along.x);
         // The middle itself first; where another line crosses there, a little along this one
-        // (a tap is measured to the line's unit segment about its middle) or off to a side.
+        // or off to a side.
         std::optional<glm::vec2> found;
         for (float shift : {0.0f, 0.1f, -0.1f, 0.2f, -0.2f, 0.3f, -0.3f, 0.4f, -0.4f}) {
             for (float side : {0.0f, 0.05f, -0.05f, 0.1f, -0.1f}) {

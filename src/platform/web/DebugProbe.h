@@ -18,8 +18,8 @@ struct FoldLineTap {
     glm::vec2 screen{0.0f};
 };
 
-// For each fold line the level draws now (in line order): a point on the paper near the line's
-// middle that the level's rules pick that line for. A line with no such point near its middle
+// For each fold line the level draws now (in line order): a point near the middle of its drawn
+// stretch that the level's rules pick that line for. A line with no such point near there
 // (another drawn line lies over it) is left out.
 std::vector<FoldLineTap> FoldLineTapPoints(Engine& engine);
 
