@@ -8,6 +8,7 @@
 #include "geometry/Math2D.h"
 #include "geometry/Polyline2D.h"
 #include "geometry/Vector2DList.h"
+#include "slicing/LineSplit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -285,10 +286,12 @@ Slice2D ComplexSlicer::Slice(const Ref<Polygon2D>& polygon, const PointList& sli
         const PolygonList pieces = result.polygons;
         for (const Ref<Polygon2D>& piece : pieces) {
             Slice2D cut = SingleSlice(piece, stretch, complexSliceType, ignoreInside);
+            // A cut whose pieces do not hold the piece's paper (a stretch through a hole whose
+            // rings the walks joined the wrong way) is not made.
+            if (cut.polygons.empty() || !PiecesAddUp(*piece, cut.polygons))
+                continue;
             for (PointList& made : cut.slices)
                 result.AddSlice(std::move(made));
-            if (cut.polygons.empty())
-                continue;
             for (Ref<Polygon2D>& made : cut.polygons)
                 result.AddPolygon(std::move(made));
             result.RemovePolygon(piece);

@@ -1,9 +1,11 @@
 #include "slicing/LinearSlicer.h"
+#include "slicing/LineSplit.h"
 
 #include "core/Format.h"
 #include "core/Log.h"
 #include "geometry/GameExtension.h"
 #include "geometry/Math2D.h"
+#include "geometry/Tolerances.h"
 #include "geometry/Vector2DList.h"
 
 #include <algorithm>
@@ -161,6 +163,10 @@ public:
             for (std::size_t i = 0; i < n; ++i) {
                 const Edge& e = edges[begin + i];
                 if (e.xMin > right || e.xMax < left || e.yMin > above || e.yMax < below) [[likely]]
+                    continue;
+                // A repeated point makes an edge of no length, which every point would pass the
+                // tests below for; its place is the end of the edges beside it, which test it.
+                if (e.length2 == 0.0)
                     continue;
                 const double px = point.x - e.ax, py = point.y - e.ay;
                 // Off the edge's line (the cross product is the distance times the length) or
@@ -550,10 +556,14 @@ void CutWithoutHoles(const Polygon2D& polygon, const Pair2D& slice, Output out, 
         // The closed edges, the closing one (last point, first point) first.
         Ref<Vector2D> q = edges.Of(ring[i == 0 ? n - 1 : i - 1], ring[i]);
         // A crossing at a vertex is found on both edges that meet there; it counts once.
-        if (q && !GameExtension::ContainsWithThreshold(seen, q->ToVector2(), 0.001f)) {
+        // Compared where the snap puts it: a crossing beside a vertex just off the grid is found
+        // on both edges there, and only the snap brings the two findings together.
+        if (q) {
             RingBuilder::Snap(*q);
-            seen.push_back(q->ToVector2());
-            crossings.push_back({i, std::move(q)});
+            if (!GameExtension::ContainsWithThreshold(seen, q->ToVector2(), 0.001f)) {
+                seen.push_back(q->ToVector2());
+                crossings.push_back({i, std::move(q)});
+            }
         }
         if (!ringSnapped)
             RingBuilder::Snap(*ring[i]);
@@ -698,6 +708,38 @@ void CutWithTwoHoles(const Polygon2D& polygon, const Pair2D& slice, const Ref<Po
     out.Add(std::move(outer), ringSnapped);
 }
 
+void SnapRings(Polygon2D& polygon)
+{
+    for (const Ref<Vector2D>& p : polygon.pointsList)
+        RingBuilder::Snap(*p);
+    for (const Ref<Polygon2D>& hole : polygon.holesList)
+        SnapRings(*hole);
+}
+
+// A line that spans the polygon (both ends beyond its bounds) and whose chords lost paper, or
+// made no cut where there is paper on both sides of it (a vertex or an edge of a hole on the
+// line, which the chords stop at), is cut again by the sides of its vertices. A cut that loses
+// paper and cannot be made that way is no cut.
+void KeepThePaper(const Polygon2D& polygon, const Pair2D& slice, const Rect& bounds, Slice2D& result)
+{
+    if (!result.polygons.empty() && PiecesAddUp(polygon, result.polygons))
+        return;
+    const double margin = static_cast<double>(tolerance::duplicate);
+    const auto outside = [&](const Vector2D& p) {
+        return p.x < bounds.xMin() - margin || p.x > bounds.xMax() + margin || p.y < bounds.yMin() - margin ||
+               p.y > bounds.yMax() + margin;
+    };
+    PolygonList pieces;
+    if (outside(*slice.A) && outside(*slice.B))
+        pieces = SplitAlongLine(polygon, slice);
+    if (pieces.empty() && result.polygons.empty())
+        return;
+    result.polygons = std::move(pieces);
+    result.slices.clear();
+    if (!result.polygons.empty())
+        result.AddSlice(slice);
+}
+
 } // namespace
 
 Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, bool ignoreInside)
@@ -708,17 +750,22 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
         return result;
 
     polygon->Normalize();
+    // Snapped before anything is measured on it: chords found on the rings as given and cut on
+    // the rings as the walks snap them miss each other when a corner lies just off the grid.
+    SnapRings(*polygon);
     Scratch& scratch = TheScratch();
     // The crossings of GetListLineIntersectPoly (outer ring, then the holes), in the order of
     // GetListSortedToPoint, in a list kept between calls.
     PointList& crossings = scratch.crossings;
     crossings.clear();
     Outline& outline = scratch.outline;
-    const bool flat = outline.Build(*polygon, bounds);
+    const Rect snappedBounds = polygon->GetBounds();
+    const bool flat = outline.Build(*polygon, snappedBounds);
     for (std::size_t k = 0; k <= polygon->holesList.size(); ++k)
         outline.AppendCrossings(k, slice, crossings);
     if (crossings.size() < 2) {
         crossings.clear();
+        KeepThePaper(*polygon, slice, snappedBounds, result);
         return result;
     }
     Vector2DList::SortToPoint(crossings, *slice.A);
@@ -756,7 +803,7 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
     // hold until a cut walks its ring.
     std::vector<Known>& known = scratch.known;
     known.clear();
-    known.push_back({polygon.Get(), false, true, bounds});
+    known.push_back({polygon.Get(), true, true, snappedBounds});
     const auto find = [&](const Polygon2D* piece) -> Known& {
         return *std::find_if(known.begin(), known.end(), [&](const Known& k) { return k.piece == piece; });
     };
@@ -824,6 +871,7 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
     made.clear();
     known.clear();
     result.RemovePolygon(polygon);
+    KeepThePaper(*polygon, slice, snappedBounds, result);
     return result;
 }
 
