@@ -716,24 +716,43 @@ void SnapRings(Polygon2D& polygon)
         SnapRings(*hole);
 }
 
-// A line that spans the polygon (both ends beyond its bounds) and whose chords lost paper, or
-// made no cut where there is paper on both sides of it (a vertex or an edge of a hole on the
-// line, which the chords stop at), is cut again by the sides of its vertices. A cut that loses
-// paper and cannot be made that way is no cut.
+// Whether a piece has paper on both sides of the line, farther than the duplicate distance.
+bool Straddles(const Polygon2D& piece, const Pair2D& line)
+{
+    const double dx = line.B->x - line.A->x, dy = line.B->y - line.A->y;
+    const double reach = static_cast<double>(tolerance::duplicate) * std::hypot(dx, dy);
+    bool left = false, right = false;
+    for (const Ref<Vector2D>& p : piece.pointsList) {
+        const double s = dx * (p->y - line.A->y) - dy * (p->x - line.A->x);
+        left = left || s > reach;
+        right = right || s < -reach;
+    }
+    return left && right;
+}
+
+// A line that spans the polygon (both ends beyond its bounds) is cut again by the sides of its
+// vertices when its chords lost paper, left a piece across the line, or made no cut where there
+// is paper on both sides (a vertex or an edge of a hole on the line stops the chords there). A
+// cut that loses paper and cannot be made that way is no cut.
 void KeepThePaper(const Polygon2D& polygon, const Pair2D& slice, const Rect& bounds, Slice2D& result)
 {
-    if (!result.polygons.empty() && PiecesAddUp(polygon, result.polygons))
-        return;
     const double margin = static_cast<double>(tolerance::duplicate);
     const auto outside = [&](const Vector2D& p) {
         return p.x < bounds.xMin() - margin || p.x > bounds.xMax() + margin || p.y < bounds.yMin() - margin ||
                p.y > bounds.yMax() + margin;
     };
+    const bool spans = outside(*slice.A) && outside(*slice.B);
+    if (!result.polygons.empty() && PiecesAddUp(polygon, result.polygons) &&
+        (!spans || std::none_of(result.polygons.begin(), result.polygons.end(),
+                                [&](const Ref<Polygon2D>& piece) { return Straddles(*piece, slice); })))
+        return;
     PolygonList pieces;
-    if (outside(*slice.A) && outside(*slice.B))
+    if (spans)
         pieces = SplitAlongLine(polygon, slice);
     if (pieces.empty() && result.polygons.empty())
         return;
+    if (pieces.empty() && PiecesAddUp(polygon, result.polygons))
+        return; // a piece across the line, but all of the paper: the cut as the chords made it
     result.polygons = std::move(pieces);
     result.slices.clear();
     if (!result.polygons.empty())
