@@ -3,6 +3,9 @@
 #include "geometry/Polygon2D.h"
 #include "paper/EngineTypes.h"
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +34,17 @@ public:
     std::vector<int> pushedFoldLines;
     // The cut that made the piece re-oriented its outline. Nothing depends on it.
     bool reversed = false;
+    // Where the piece lay under its layer before a fold, kept while the fold stands (depth: the
+    // length of foldLines with that fold in it). Its unfold puts the piece back there exactly:
+    // turning it back would add the rounding of two turns at every fold and unfold. A piece made
+    // by a cut after the fold has none, and is turned back.
+    struct FoldPose {
+        std::size_t depth = 0;
+        glm::vec3 localPosition{0.0f};
+        glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 localScale{1.0f};
+    };
+    std::vector<FoldPose> foldPoses;
 
     // The outline in world coordinates, read from the mesh, as a new polygon (grid snap and
     // near-duplicate rule of AddPoint apply). A piece without a mesh has an empty outline.

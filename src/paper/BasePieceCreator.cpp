@@ -52,6 +52,7 @@ struct PieceBefore {
     std::vector<int> foldLines;
     std::vector<int> leftSideOfLines;
     std::vector<int> pushedFoldLines;
+    std::vector<BasePiece::FoldPose> foldPoses;
     bool setPosition = false;
     bool active = true;
 };
@@ -391,6 +392,7 @@ PieceBefore Remember(BasePiece& piece)
     b.leftSideOfLines = piece.leftSideOfLines;
     b.setPosition = piece.setPosition;
     b.pushedFoldLines = piece.pushedFoldLines;
+    b.foldPoses = piece.foldPoses;
     b.active = piece.gameObject()->activeSelf();
     return b;
 }
@@ -425,10 +427,13 @@ PieceCompletion BasePieceCreator::Fold(const Pair2D& foldLine, int foldlineIndex
             piece.pushedFoldLines.push_back(foldlineIndex);
             z -= LIFT_PUSH;
         }
+        const Transform* t = piece.transform();
+        const BasePiece::FoldPose pose{piece.foldLines.size() + 1, t->localPosition(), t->localRotation(), t->localScale()};
         piece.transform()->SetParent(parent, true);
         const glm::vec3 local = piece.transform()->localPosition();
         piece.transform()->SetLocalPosition({local.x, local.y, z});
         piece.AddFoldline(foldlineIndex);
+        piece.foldPoses.push_back(pose);
     }
     PieceCompletion completion;
     completion.state = std::move(state);
@@ -516,19 +521,37 @@ void BasePieceCreator::FinishUnfold(PieceCompletion::State& s)
             continue;
         if (!IsGameInPlay())
             piece->unfoldLines.push_back(s.foldlineIndex);
-        ReturnToLayer(*piece, index);
+        // The pose from before the fold undone here, when the piece has it (the push of that
+        // fold is part of it).
+        std::vector<BasePiece::FoldPose>& poses = piece->foldPoses;
+        const std::size_t depth = piece->foldLines.size() + 1;
+        while (!poses.empty() && poses.back().depth > depth)
+            poses.pop_back();
+        std::optional<BasePiece::FoldPose> pose;
+        if (!poses.empty() && poses.back().depth == depth) {
+            pose = poses.back();
+            poses.pop_back();
+        }
+        Transform* t = piece->transform();
+        t->SetParent(transform(), true);
         // A piece may be pushed by several folds at once (folded three times over): only the
         // push of the fold undone here is taken back. A flag without a record (authored data)
         // is one push.
         std::vector<int>& pushes = piece->pushedFoldLines;
         const bool pushedHere = pushes.empty() ? piece->setPosition : pushes.back() == s.foldlineIndex;
-        if (pushedHere) {
-            if (!pushes.empty())
-                pushes.pop_back();
-            const glm::vec3 local = piece->transform()->localPosition();
-            piece->transform()->SetLocalPosition({local.x, local.y, local.z + LIFT_PUSH});
+        if (pushedHere && !pushes.empty())
+            pushes.pop_back();
+        if (pose) {
+            t->SetLocalPosition(pose->localPosition);
+            t->SetLocalRotation(pose->localRotation);
+            t->SetLocalScale(pose->localScale);
+        } else if (pushedHere) {
+            const glm::vec3 local = t->localPosition();
+            t->SetLocalPosition({local.x, local.y, local.z + LIFT_PUSH});
         }
         piece->setPosition = !pushes.empty();
+        if (static_cast<std::size_t>(index) < polygonCache.size())
+            polygonCache[static_cast<std::size_t>(index)] = piece->polygon();
     }
 }
 
@@ -553,6 +576,7 @@ void BasePieceCreator::GiveBack(PieceCompletion::State& s)
         piece->leftSideOfLines = b->leftSideOfLines;
         piece->setPosition = b->setPosition;
         piece->pushedFoldLines = b->pushedFoldLines;
+        piece->foldPoses = b->foldPoses;
         piece->gameObject()->SetActive(b->active);
     }
 }

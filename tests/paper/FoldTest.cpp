@@ -137,6 +137,33 @@ TEST_F(FoldTest, APieceFoldedFourTimesOverComesBackToItsDepth)
     EXPECT_EQ(Coords(*layer->polygonCache[0]), Coords(*Square(0, 0, 1)));
 }
 
+// A fold and its unfold put the piece back where it was, to the bit: the unfold restores the pose
+// from before the fold instead of turning the piece back, whose rounding would grow with every
+// round trip (1e-6 after one of this line, 1e-3 after a thousand).
+TEST_F(FoldTest, AThousandFoldsAndUnfoldsBringThePieceBackExactly)
+{
+    const Pair2D line = Line(-0.75, -3, -0.75, 3);
+    BasePieceCreator* layer = LayerOf({Polygon2D::New(PointList{Vector2D::New(-1.75, -1.75), Vector2D::New(-1.75, 1.75),
+                                                                Vector2D::New(-0.75, 1.75), Vector2D::New(-0.75, -1.75)})});
+    layers = {layer};
+    BasePiece& piece = *layer->pieceCache[0];
+    const Transform* t = piece.transform();
+    const glm::vec3 position = t->localPosition();
+    const glm::quat rotation = t->localRotation();
+    const glm::vec3 world = t->position();
+    const auto outline = Coords(*layer->polygonCache[0]);
+    for (int i = 0; i < 1000; ++i) {
+        const float z = PivotDepth();
+        ASSERT_TRUE(FoldAll({layer}, line, 0, z, false));
+        ASSERT_TRUE(UnfoldAll({layer}, line, 0, z));
+    }
+    EXPECT_EQ(t->localPosition(), position);
+    EXPECT_EQ(t->localRotation(), rotation);
+    EXPECT_EQ(t->position(), world);
+    EXPECT_TRUE(piece.foldPoses.empty());
+    EXPECT_EQ(Coords(*layer->polygonCache[0]), outline);
+}
+
 TEST_F(FoldTest, HiddenPiecesShowAgainWhenTheirUnfoldStarts)
 {
     BasePieceCreator* layer = LayerOf({Square(0, 0, 1), Square(1, 0, 1)});
