@@ -2,6 +2,8 @@
 
 #include "core/Format.h"
 #include "core/Log.h"
+#include "geometry/SegmentCrossing.h"
+#include "geometry/Tolerances.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,52 +60,26 @@ struct Crossing {
     double de = 0, t = 0, u = 0, rx = 0, ry = 0;
 };
 
-// The determinant and the numerators of t and u, formed as Solve forms them.
-struct Terms {
-    double rx, ry, de, tn, un;
-};
-
-inline Terms TermsOf(const Vector2D& a0, const Vector2D& a1, const Vector2D& b0, const Vector2D& b1)
+inline bool Solve(const Vector2D& a0, const Vector2D& a1, const Vector2D& b0, const Vector2D& b1, Crossing& c)
 {
-    Terms c;
     c.rx = a1.x - a0.x;
     c.ry = a1.y - a0.y;
     const double sx = b1.x - b0.x;
     const double sy = b1.y - b0.y;
     c.de = sy * c.rx - sx * c.ry;
+    if (std::fabs(c.de) < tolerance::parallel)
+        return false;
     const double dx = a0.x - b0.x;
     const double dy = a0.y - b0.y;
-    c.tn = sx * dy - sy * dx;
-    c.un = c.rx * dy - c.ry * dx;
-    return c;
-}
-
-inline bool Solve(const Vector2D& a0, const Vector2D& a1, const Vector2D& b0, const Vector2D& b1, Crossing& c)
-{
-    const Terms terms = TermsOf(a0, a1, b0, b1);
-    c.rx = terms.rx;
-    c.ry = terms.ry;
-    c.de = terms.de;
-    if (std::fabs(c.de) < 0.0001)
-        return false;
-    c.t = terms.tn / c.de;
-    c.u = terms.un / c.de;
+    c.t = (sx * dy - sy * dx) / c.de;
+    c.u = (c.rx * dy - c.ry * dx) / c.de;
     return true;
 }
 
 inline bool WithinBoth(const Crossing& c)
 {
-    return c.u >= -0.0001 && c.u <= 1.0001 && c.t >= -0.0001 && c.t <= 1.0001;
-}
-
-// Whether num / de plainly lies outside the accepted -0.0001 to 1.0001, decided without dividing:
-// |num| >= 2 |de| gives a quotient of at least 2, and opposite signs with |num| >= 0.001 |de| one
-// below -0.0009 (rounding cannot carry either across its bound). Most edges a segment is tested
-// against miss it this way.
-inline bool PlainlyOutside(double num, double de)
-{
-    const double limit = std::fabs(de);
-    return std::fabs(num) >= 2.0 * limit || ((num < 0.0) != (de < 0.0) && std::fabs(num) >= 0.001 * limit);
+    constexpr double low = -tolerance::segmentEnds, high = 1.0 + tolerance::segmentEnds;
+    return c.u >= low && c.u <= high && c.t >= low && c.t <= high;
 }
 
 } // namespace
@@ -111,14 +87,7 @@ inline bool PlainlyOutside(double num, double de)
 bool Math2D::IntersectSegments(const Vector2D& a0, const Vector2D& a1, const Vector2D& b0, const Vector2D& b1,
                                Vector2D& out)
 {
-    const Terms terms = TermsOf(a0, a1, b0, b1);
-    if (PlainlyOutside(terms.tn, terms.de) || PlainlyOutside(terms.un, terms.de)) [[likely]]
-        return false;
-    Crossing c;
-    if (!Solve(a0, a1, b0, b1, c) || !WithinBoth(c))
-        return false;
-    out.Set(a0.x + c.rx * c.t, a0.y + c.ry * c.t);
-    return true;
+    return segment::Cross(a0, a1, b0, b1, out);
 }
 
 Ref<Vector2D> Math2D::GetPointLineIntersectLine(const Pair2D& lineA, const Pair2D& lineB, bool isDebug)

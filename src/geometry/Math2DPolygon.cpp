@@ -1,44 +1,33 @@
 #include "geometry/Math2D.h"
 #include "geometry/Polygon2D.h"
+#include "geometry/EdgeTable.h"
+
+#include <algorithm>
 
 #include <cstdlib>
 
 namespace crease {
 
-int Math2D::GetQuad(const Vector2D& axis, const Vector2D& vert)
-{
-    if (vert.x >= axis.x)
-        return vert.y >= axis.y ? 3 : 2;
-    return vert.y < axis.y ? 1 : 4;
-}
+int Math2D::GetQuad(const Vector2D& axis, const Vector2D& vert) { return Quadrant(axis.x, axis.y, vert.x, vert.y); }
 
 bool Math2D::PointInPoly(const Vector2D& point, const PointList& ring)
 {
-    if (ring.size() < 3)
+    const std::size_t n = ring.size();
+    if (n < 3)
         return false;
-    Vector2D prev = *ring.back();
-    int prevQuad = GetQuad(point, prev);
-    int wind = 0;
-    for (const Ref<Vector2D>& curRef : ring) {
-        const Vector2D& cur = *curRef;
-        const int curQuad = GetQuad(point, cur);
-        int d = prevQuad - curQuad;
-        if (d == 3) {
-            d = -1;
-        } else if (d == -3) {
-            d = 1;
-        } else if (d == 2 || d == -2) {
-            // The edge jumps to the opposite quadrant: which way round depends on where it
-            // crosses the horizontal through point.
-            const double x = cur.x - (cur.y - point.y) * (prev.x - cur.x) / (prev.y - cur.y);
-            if (x < point.x)
-                d = -d;
-        }
-        wind += d;
-        prev = cur;
-        prevQuad = curQuad;
+    // The rule and the edge filter of the slicers' edge table (EdgeTable::Balance), on the points.
+    EdgeTable::Balance walk{point};
+    for (std::size_t i = 0, previous = n - 1; i < n; previous = i++) {
+        const Vector2D& a = *ring[previous];
+        const Vector2D& b = *ring[i];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double length2 = dx * dx + dy * dy;
+        const bool boxed = length2 >= 1e-200 && length2 <= 1e300;
+        if (boxed && !(std::min(a.x, b.x) < point.x && std::max(a.x, b.x) >= point.x)) [[likely]]
+            continue;
+        walk.Step(a.x, a.y, b.x, b.y);
     }
-    return std::abs(wind) == 4;
+    return walk.Inside();
 }
 
 bool Math2D::PointInPoly(const Vector2D& point, const Polygon2D& poly) { return PointInPoly(point, poly.pointsList); }

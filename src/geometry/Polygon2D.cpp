@@ -2,6 +2,7 @@
 
 #include "geometry/GameExtension.h"
 #include "geometry/Math2D.h"
+#include "geometry/Tolerances.h"
 
 #include <glm/matrix.hpp>
 #include <glm/vec4.hpp>
@@ -12,11 +13,11 @@
 
 namespace crease {
 
-double Polygon2D::SnapCoordinate(double value)
+double Polygon2D::SnapOffGrid(double value)
 {
     const float s = 2.0f * static_cast<float>(value);
     const float r = std::nearbyint(s);
-    if (std::fabs(r - s) < 0.01f)
+    if (std::fabs(r - s) < tolerance::gridSnap)
         return static_cast<double>(r * 0.5f);
     return value;
 }
@@ -25,7 +26,7 @@ void Polygon2D::AddPoint(const Ref<Vector2D>& point, int index)
 {
     point->x = SnapCoordinate(point->x);
     point->y = SnapCoordinate(point->y);
-    if (!pointsList.empty() && GameExtension::ContainsWithThreshold(pointsList, *point, 0.01f))
+    if (!pointsList.empty() && GameExtension::ContainsWithThreshold(pointsList, *point, tolerance::duplicate))
         return;
     assert(index >= -1 && index <= static_cast<int>(pointsList.size()) && "AddPoint index outside the ring");
     if (index == -1)
@@ -149,8 +150,10 @@ double Polygon2D::GetArea() const
 {
     const std::size_t n = pointsList.size();
     double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Vector2D& a = *pointsList[(i + n - 1) % n];
+    // The closed edges from the closing one on, without an index division per edge (the cuts
+    // measure every piece they make).
+    for (std::size_t i = 0, previous = n - 1; i < n; previous = i++) {
+        const Vector2D& a = *pointsList[previous];
         const Vector2D& b = *pointsList[i];
         sum += 0.5 * (b.x - a.x) * (b.y + a.y);
     }

@@ -3,11 +3,14 @@
 #include "geometry/Pair2D.h"
 #include "geometry/Rect.h"
 #include "geometry/Ref.h"
+#include "geometry/Tolerances.h"
 #include "geometry/Vector2D.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,7 +46,25 @@ public:
     // --- editing
     // The grid snap AddPoint applies to each coordinate: within 0.005 of a multiple of 0.5
     // (judged on the doubled single-precision value) becomes that multiple.
-    static double SnapCoordinate(double value);
+    static double SnapCoordinate(double value)
+    {
+        // Most points are on the grid already, and a value whose double is a whole number up to
+        // 2^24 comes back unchanged (it and its half are exact in single precision); that test
+        // needs no rounding call. Larger or off-grid values take the full rule.
+        const double twice = value * 2.0;
+        if (std::fabs(twice) <= 16777216.0 && static_cast<double>(static_cast<std::int32_t>(twice)) == twice)
+            return value;
+        return SnapOffGrid(value);
+    }
+    // The duplicate rule: points closer than tolerance::duplicate are one point.
+    static bool IsDuplicate(const Vector2D& a, const Vector2D& b)
+    {
+        const double limit = tolerance::duplicate;
+        // The distance is at least the difference on either axis, so most points need no root.
+        if (std::fabs(a.x - b.x) >= limit || std::fabs(a.y - b.y) >= limit)
+            return false;
+        return Vector2D::Distance(a, b) < limit;
+    }
     // Snaps point in place (even when it is then refused), refuses it when it lies within 0.01 of
     // any point of the ring, else inserts it at index (-1 appends).
     void AddPoint(const Ref<Vector2D>& point, int index = -1);
@@ -94,6 +115,7 @@ public:
     PolygonList GetListSliceIntersectHoles(const PointList& slice) const;
 
 private:
+    static double SnapOffGrid(double value);
     Ref<Polygon2D> Transformed(const glm::mat4& matrix) const;
 };
 

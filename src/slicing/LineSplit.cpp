@@ -96,7 +96,7 @@ NodeRing Label(const PointList& ring, bool counterClockwise, const Line& line, d
 // The neighbour-only duplicate rule of the slicer's rings.
 void Append(PointList& ring, const Ref<Vector2D>& point)
 {
-    if (ring.empty() || Vector2D::Distance(*ring.back(), *point) >= static_cast<double>(tolerance::duplicate))
+    if (ring.empty() || !Polygon2D::IsDuplicate(*ring.back(), *point))
         ring.push_back(point);
 }
 
@@ -176,8 +176,7 @@ bool PiecesOnSide(const NodeRing& outer, const std::vector<NodeRing>& holes, int
             c = next[c];
         } while (c != c0);
         PointList& ring = piece->pointsList;
-        while (ring.size() > 1 &&
-               Vector2D::Distance(*ring.front(), *ring.back()) < static_cast<double>(tolerance::duplicate))
+        while (ring.size() > 1 && Polygon2D::IsDuplicate(*ring.front(), *ring.back()))
             ring.pop_back();
         if (ring.size() >= 3)
             pieces.push_back(std::move(piece));
@@ -209,7 +208,11 @@ bool PiecesOnSide(const NodeRing& outer, const std::vector<NodeRing>& holes, int
 // two edges. Most cuts add up exactly, which needs no more than the sums.
 bool PiecesAddUp(const Polygon2D& polygon, const PolygonList& pieces)
 {
-    const double area = polygon.GetArea();
+    return PiecesAddUp(polygon, pieces, polygon.GetArea());
+}
+
+bool PiecesAddUp(const Polygon2D& polygon, const PolygonList& pieces, double area)
+{
     double sum = 0.0;
     for (const Ref<Polygon2D>& piece : pieces)
         sum += piece->GetArea();

@@ -22,5 +22,7 @@ PolygonList SplitAlongLine(const Polygon2D& polygon, const Pair2D& line);
 // Whether the pieces of a cut hold the polygon's paper: their areas add up to the polygon's,
 // within what the grid snap and the duplicate rule can move (docs/slicing.md, "The paper kept").
 bool PiecesAddUp(const Polygon2D& polygon, const PolygonList& pieces);
+// The same with the polygon's area known.
+bool PiecesAddUp(const Polygon2D& polygon, const PolygonList& pieces, double area);
 
 } // namespace crease
