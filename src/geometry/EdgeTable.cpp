@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace crease {
 
@@ -51,30 +52,27 @@ void EdgeTable::AddRing(const PointList& ring, bool snap)
     const std::size_t n = ring.size();
     rings.push_back(at);
     filled += n;
-    // Snapped as they are read, each point once (the last one first: the closing edge starts
-    // there); a point is written only when the snap moves it.
-    bool movedAny = false;
-    const auto read = [snap, &movedAny](Vector2D& p, double& x, double& y) {
-        x = p.x;
-        y = p.y;
-        if (!snap)
-            return;
-        const double sx = Polygon2D::SnapCoordinate(x), sy = Polygon2D::SnapCoordinate(y);
-        if (sx != x || sy != y) [[unlikely]] {
-            p.x = x = sx;
-            p.y = y = sy;
-            movedAny = true;
+    // Snapped first, in a pass of its own: most points are on the grid, which a test of each
+    // doubled coordinate shows without a rounding call (Polygon2D::SnapCoordinate's first step).
+    if (snap) {
+        for (const Ref<Vector2D>& p : ring) {
+            Vector2D& v = *p;
+            const double tx = v.x * 2.0, ty = v.y * 2.0;
+            if (std::fabs(tx) <= 16777216.0 && std::fabs(ty) <= 16777216.0 &&
+                static_cast<double>(static_cast<std::int32_t>(tx)) == tx &&
+                static_cast<double>(static_cast<std::int32_t>(ty)) == ty) [[likely]]
+                continue;
+            const double x = Polygon2D::SnapCoordinate(v.x), y = Polygon2D::SnapCoordinate(v.y);
+            moved = moved || x != v.x || y != v.y;
+            v.x = x;
+            v.y = y;
         }
-    };
+    }
     double sum = 0.0;
     if (n != 0) {
-        double lastX, lastY;
-        read(*ring[n - 1], lastX, lastY);
-        double ax = lastX, ay = lastY;
+        double ax = ring[n - 1]->x, ay = ring[n - 1]->y;
         for (std::size_t i = 0; i < n; ++i) {
-            double bx = lastX, by = lastY;
-            if (i + 1 < n)
-                read(*ring[i], bx, by);
+            const double bx = ring[i]->x, by = ring[i]->y;
             Edge& e = edges[at++];
             e.ax = ax;
             e.ay = ay;
@@ -98,7 +96,6 @@ void EdgeTable::AddRing(const PointList& ring, bool snap)
         }
     }
     areas.push_back(sum);
-    moved = moved || movedAny;
 }
 
 void EdgeTable::AppendCrossings(std::size_t k, const Pair2D& line, PointList& out) const

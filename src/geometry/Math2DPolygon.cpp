@@ -1,6 +1,7 @@
+#include "geometry/EdgeTable.h"
 #include "geometry/Math2D.h"
 #include "geometry/Polygon2D.h"
-#include "geometry/EdgeTable.h"
+#include "geometry/Tolerances.h"
 
 #include <algorithm>
 
@@ -140,9 +141,9 @@ std::pair<int, int> Polygon2D::CheckPointInEdgePolygon(const Vector2D& point) co
         const Vector2D& pi = *pointsList[i];
         const int j = (i + 1) % n;
         const Vector2D& pj = *pointsList[j];
-        if (Vector2D::Distance(point, pi) < 0.001)
+        if (Vector2D::Distance(point, pi) < tolerance::sameCrossing)
             return {2, i};
-        if (Vector2D::Distance(point, pj) < 0.001)
+        if (Vector2D::Distance(point, pj) < tolerance::sameCrossing)
             return {2, j};
         if ((pj - pi).Angle(point - pi) < 1.0f && Vector2D::Distance(point, pi) < Vector2D::Distance(pj, pi))
             return {1, i};
@@ -160,7 +161,7 @@ bool Polygon2D::CheckPolygonInsidePolygon(const PointList& ring) const
         for (std::size_t i = 0; i < n && !nearOrOn; ++i) {
             const Vector2D& start = *ring[(i + n - 1) % n];
             const Vector2D& end = *ring[i];
-            nearOrOn = Vector2D::Distance(*v, end) < static_cast<double>(0.01f) ||
+            nearOrOn = Vector2D::Distance(*v, end) < static_cast<double>(tolerance::duplicate) ||
                        (*v - start).Angle(end - *v) < 1.0f;
         }
         if (!nearOrOn)

@@ -207,7 +207,7 @@ Polygon2D& Polygon2D::OptimizePointList()
         const Vector2D incoming = *pointsList[i] - *pointsList[(i + n - 1) % n];
         const Vector2D outgoing = *pointsList[(i + 1) % n] - *pointsList[i];
         // The next point slides into position i and is not looked at in this pass.
-        if (incoming.Angle(outgoing) < 1.0f)
+        if (incoming.Angle(outgoing) < tolerance::straightDegrees)
             pointsList.erase(pointsList.begin() + static_cast<std::ptrdiff_t>(i));
     }
     return *this;

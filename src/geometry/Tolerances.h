@@ -17,11 +17,14 @@ inline constexpr double segmentEnds = 0.0001;
 // Segments whose cross product of directions is below this are parallel and do not meet.
 inline constexpr double parallel = 0.0001;
 // Crossings of one line with a ring closer than this are one crossing (a line through a vertex
-// meets both edges there).
+// meets both edges there); the polyline cuts compare in single precision.
 inline constexpr double sameCrossing = 0.001;
+inline constexpr float sameCrossingSingle = 0.001f;
+// How far a polyline cut's stretch ends are moved outside and inside the paper.
+inline constexpr float stretchEndPush = 0.001f;
 // How far a chord or a stretch of a polyline is lengthened at both ends before it cuts, so that
 // its ends lie just outside the paper; a cut shorter than `tooShort` is refused.
-inline constexpr double cutReach = 0.0001;
+inline constexpr float cutReach = 0.0001f;
 inline constexpr double tooShort = 0.001;
 // A point this near (relative to the size of the coordinates) to a line lies on it.
 inline constexpr double onLineRelative = 1e-9;

@@ -2,6 +2,7 @@
 
 #include "geometry/GameExtension.h"
 #include "geometry/Polyline2D.h"
+#include "geometry/Tolerances.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ namespace crease {
 namespace {
 
 // The ends are moved by the single-precision 0.001, as a double.
-const double PUSH = static_cast<double>(0.001f);
+const double PUSH = static_cast<double>(tolerance::stretchEndPush);
 
 Ref<Vector2D> PushedAway(const Vector2D& point, const Vector2D& from)
 {
@@ -36,7 +37,7 @@ ComplexCollision::ComplexCollision(const Polygon2D& polygon, const PointList& sl
         const Pair2D segment(slice[i], slice[i + 1]);
         PointList kept;
         for (const Ref<Vector2D>& x : polygon.GetListLineIntersectPoly(segment))
-            if (!GameExtension::ContainsWithThreshold(kept, *x, 0.001f))
+            if (!GameExtension::ContainsWithThreshold(kept, *x, tolerance::sameCrossingSingle))
                 kept.push_back(x);
 
         if (kept.size() == 2) {
@@ -63,8 +64,8 @@ ComplexCollision::ComplexCollision(const Polygon2D& polygon, const PointList& sl
             // found on a polygon and applied to a piece cut from it can reach far past the piece:
             // then the piece's own crossings bound the cut.
             const bool farEnds = collisionSlice.size() >= 2 &&
-                                 (Vector2D::Distance(*slice.front(), *First()) > 0.001 ||
-                                  Vector2D::Distance(*slice.back(), *Last()) > 0.001);
+                                 (Vector2D::Distance(*slice.front(), *First()) > tolerance::sameCrossing ||
+                                  Vector2D::Distance(*slice.back(), *Last()) > tolerance::sameCrossing);
             const Vector2D& f = farEnds ? *First() : *slice.front();
             const Vector2D& l = farEnds ? *Last() : *slice.back();
             outside = Pair2D(PushedAway(f, l), PushedAway(l, f));

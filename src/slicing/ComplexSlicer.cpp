@@ -7,6 +7,7 @@
 #include "geometry/GameExtension.h"
 #include "geometry/Math2D.h"
 #include "geometry/Polyline2D.h"
+#include "geometry/Tolerances.h"
 #include "geometry/Vector2DList.h"
 #include "slicing/LineSplit.h"
 
@@ -43,7 +44,7 @@ void AddToRing(Polygon2D& ring, const Ref<Vector2D>& point)
 {
     point->x = Polygon2D::SnapCoordinate(point->x);
     point->y = Polygon2D::SnapCoordinate(point->y);
-    if (!ring.pointsList.empty() && Vector2D::Distance(*ring.pointsList.back(), *point) < static_cast<double>(0.01f))
+    if (!ring.pointsList.empty() && Polygon2D::IsDuplicate(*ring.pointsList.back(), *point))
         return;
     ring.pointsList.push_back(point);
 }
@@ -56,8 +57,7 @@ void AddToRing(Polygon2D& ring, const PointList& points)
 
 void CloseRing(Polygon2D& ring)
 {
-    while (ring.pointsList.size() > 1 &&
-           Vector2D::Distance(*ring.pointsList.front(), *ring.pointsList.back()) < static_cast<double>(0.01f))
+    while (ring.pointsList.size() > 1 && Polygon2D::IsDuplicate(*ring.pointsList.front(), *ring.pointsList.back()))
         ring.pointsList.pop_back();
 }
 
@@ -108,10 +108,10 @@ bool HoleEndLast(const Polygon2D& hole, PointList& slice, ComplexCollision& coll
 // the edge after it; the second finding is the same crossing and must not switch pieces again.
 bool FoundAtEnd(const Ref<Vector2D>& hit, const Pair2D& edge, const PointList* previousEdgeFindings)
 {
-    if (!previousEdgeFindings || Vector2D::Distance(*edge.A, *hit) > 0.001)
+    if (!previousEdgeFindings || Vector2D::Distance(*edge.A, *hit) > tolerance::sameCrossing)
         return false;
     for (const Ref<Vector2D>& p : *previousEdgeFindings)
-        if (Vector2D::Distance(*edge.A, *p) <= 0.001)
+        if (Vector2D::Distance(*edge.A, *p) <= tolerance::sameCrossing)
             return true;
     return false;
 }
@@ -127,7 +127,7 @@ bool TurnsBack(const PointList& slice)
         if (distinct.empty() || Vector2D::Distance(*distinct.back(), *p) > 0.00001)
             distinct.push_back(p);
     for (std::size_t i = 0; i + 2 < distinct.size(); ++i)
-        if ((*distinct[i + 1] - *distinct[i]).Angle(*distinct[i + 2] - *distinct[i + 1]) > 179.0f)
+        if ((*distinct[i + 1] - *distinct[i]).Angle(*distinct[i + 2] - *distinct[i + 1]) > 180.0f - tolerance::straightDegrees)
             return true;
     return false;
 }
@@ -257,7 +257,7 @@ Slice2D ComplexSlicer::Slice(const Ref<Polygon2D>& polygon, const PointList& sli
         PointList kept;
         for (const Ref<Vector2D>& x :
              Vector2DList::GetListSortedToPoint(polygon->GetListLineIntersectPoly(segment), *segment.A))
-            if (!GameExtension::ContainsWithThreshold(kept, *x, 0.001f))
+            if (!GameExtension::ContainsWithThreshold(kept, *x, tolerance::sameCrossingSingle))
                 kept.push_back(x);
         for (const Ref<Vector2D>& x : kept) {
             if (!inside) {
@@ -425,7 +425,7 @@ Slice2D ComplexSlicer::SliceWithoutHoles(const Ref<Polygon2D>& polygon, const Po
                 current->AddPoints(path);
                 Log::Info("Add <color=red>" + name() + "</color> " + before + " -> " + current->ToString(""));
             }
-            if (!(k + 1 == edges.size() && Vector2D::Distance(*e.A, *hit) <= 0.001))
+            if (!(k + 1 == edges.size() && Vector2D::Distance(*e.A, *hit) <= tolerance::sameCrossing))
                 current = current == pieceA ? pieceB : pieceA;
         }
 
@@ -592,7 +592,7 @@ Slice2D ComplexSlicer::SlicePolygonInside(const Ref<Polygon2D>& polygon, const P
         return result;
     // The polyline is read as a closed ring; a last point on the first one closes it.
     PointList ring = slice;
-    if (ring.size() > 1 && Vector2D::Distance(*ring.front(), *ring.back()) < static_cast<double>(0.01f))
+    if (ring.size() > 1 && Polygon2D::IsDuplicate(*ring.front(), *ring.back()))
         ring.pop_back();
     if (ring.size() < 3)
         return result;

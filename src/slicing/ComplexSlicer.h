@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geometry/Polygon2D.h"
+#include "geometry/Tolerances.h"
 #include "geometry/Vector2D.h"
 #include "slicing/ComplexCollision.h"
 #include "slicing/Slice2D.h"
@@ -17,7 +18,7 @@ namespace crease {
 class ComplexSlicer {
 public:
     // How far a stretch is lengthened at both ends before it is applied.
-    static constexpr float precision = 0.0001f;
+    static constexpr float precision = tolerance::cutReach;
 
     // Pieces of polygon cut along slice, in result.polygons; none when nothing was cut.
     static Slice2D Slice(const Ref<Polygon2D>& polygon, const PointList& slice, SliceType complexSliceType,

@@ -179,7 +179,7 @@ Slice2D LinearSlicer::Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, 
         else
             *it = {piece, snapped, false, {}};
     };
-    const double reach = tolerance::cutReach;
+    const double reach = precision;
     // A chord that cuts no piece leaves the paper along it whole, a piece across the line.
     bool everyChordCut = true;
     for (std::size_t k = 0; k < chords.size(); k += 2) {

@@ -2,6 +2,7 @@
 
 #include "geometry/Pair2D.h"
 #include "geometry/Polygon2D.h"
+#include "geometry/Tolerances.h"
 #include "slicing/Slice2D.h"
 
 namespace crease {
@@ -13,7 +14,7 @@ namespace crease {
 class LinearSlicer {
 public:
     // How far every chord is lengthened at both ends before it is applied.
-    static constexpr float precision = 0.0001f;
+    static constexpr float precision = tolerance::cutReach;
 
     // Pieces of polygon on either side of slice, in result.polygons; none when nothing was cut.
     static Slice2D Slice(const Ref<Polygon2D>& polygon, const Pair2D& slice, bool ignoreInside);

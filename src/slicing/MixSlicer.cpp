@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "geometry/GameExtension.h"
 #include "geometry/Math2D.h"
+#include "geometry/Tolerances.h"
 #include "slicing/ComplexSlicer.h"
 #include "slicing/LinearSlicer.h"
 
@@ -24,9 +25,9 @@ PointList Crossings(const Polygon2D& polygon, const Ref<Vector2D>& p, const Ref<
 {
     PointList kept;
     for (const Ref<Vector2D>& x : Math2D::GetListLineIntersectPoly(Pair2D(p, q), polygon)) {
-        if (skip && Vector2D::Distance(*x, *skip) < static_cast<double>(0.001f))
+        if (skip && Vector2D::Distance(*x, *skip) < static_cast<double>(tolerance::sameCrossingSingle))
             continue;
-        if (!GameExtension::ContainsWithThreshold(kept, *x, 0.001f))
+        if (!GameExtension::ContainsWithThreshold(kept, *x, tolerance::sameCrossingSingle))
             kept.push_back(x);
     }
     return kept;
@@ -139,8 +140,8 @@ Slice2D MixSlicer::Slice(const Ref<Polygon2D>& polygon, const PointList& slicerA
             const int count = static_cast<int>(polygon->pointsList.size());
             for (int k = 0; k < count; ++k) {
                 const Vector2D& v = *polygon->pointsList[k];
-                if (Vector2D::Distance(v, *x[0]) < static_cast<double>(0.001f) ||
-                    Vector2D::Distance(v, *x[1]) < static_cast<double>(0.001f))
+                if (Vector2D::Distance(v, *x[0]) < static_cast<double>(tolerance::sameCrossingSingle) ||
+                    Vector2D::Distance(v, *x[1]) < static_cast<double>(tolerance::sameCrossingSingle))
                     ends.push_back(k);
             }
             if (ends.size() == 2 && NextTo(ends[0], ends[1], count) && ends[0] != ends[1])
