@@ -158,18 +158,31 @@ double BoostRightArea(const Polygon2D& polygon, double ax, double ay, double bx,
     return bg::area(out);
 }
 
-TEST(SlicerDifferential, StraightCutsMatchClipperAndBoostOnEachSide)
+// Calls cut(round, outer, holes, grid, polygons) for every valid polygon of rounds drawn from the
+// seed; cut returns whether it cut. The count of cuts.
+template <typename Cut>
+int ForEachPolygon(unsigned seed, int rounds, Cut&& cut)
 {
-    LogCapture log;
-    Polygons polygons(20261226);
-    const int rounds = Rounds(1500);
+    LogCapture log; // the slicers' info lines are not what these tests check
+    Polygons polygons(seed);
     int cuts = 0;
     for (int round = 0; round < rounds; ++round) {
         Coords outer;
         std::vector<Coords> holes;
         bool grid = false;
-        if (!polygons.Next(outer, holes, grid))
-            continue;
+        if (polygons.Next(outer, holes, grid) && cut(round, outer, holes, grid, polygons))
+            ++cuts;
+        if (::testing::Test::HasFailure()) // one case reported, not a thousand
+            break;
+    }
+    return cuts;
+}
+
+TEST(SlicerDifferential, StraightCutsMatchClipperAndBoostOnEachSide)
+{
+    const int rounds = Rounds(1500);
+    const int cuts = ForEachPolygon(20261226, rounds, [](int round, const Coords& outer, const std::vector<Coords>& holes,
+                                                         bool grid, Polygons& polygons) {
         // Through a random point at a random angle, or along a grid line when on the grid.
         double angle = polygons.Uniform(0.0, M_PI), px = polygons.Uniform(-3, 3), py = polygons.Uniform(-3, 3);
         if (grid && round % 2 == 0) {
@@ -195,10 +208,9 @@ TEST(SlicerDifferential, StraightCutsMatchClipperAndBoostOnEachSide)
         if (result.polygons.empty()) {
             // Uncut only when the peers find (next to) no paper on one side.
             EXPECT_LE(std::min(left, right), kept.tolerance + 0.05 * testing::Length(polygon->pointsList)) << what;
-            continue;
+            return false;
         }
-        ++cuts;
-        ASSERT_TRUE(kept.Holds()) << what << ": polygon " << kept.polygon << ", pieces " << kept.pieces << ", union "
+        EXPECT_TRUE(kept.Holds()) << what << ": polygon " << kept.polygon << ", pieces " << kept.pieces << ", union "
                                   << kept.united;
         double ours = 0.0;
         const double dx = bx - ax, dy = by - ay;
@@ -213,24 +225,18 @@ TEST(SlicerDifferential, StraightCutsMatchClipperAndBoostOnEachSide)
             if (far > 0.0)
                 ours += piece->GetArea();
         }
-        ASSERT_NEAR(ours, left, kept.tolerance) << what;
-        ASSERT_NEAR(kept.pieces - ours, right, kept.tolerance + 1e-9 * kept.polygon) << what;
-    }
+        EXPECT_NEAR(ours, left, kept.tolerance) << what;
+        EXPECT_NEAR(kept.pieces - ours, right, kept.tolerance + 1e-9 * kept.polygon) << what;
+        return true;
+    });
     EXPECT_GT(cuts, rounds / 2);
 }
 
 TEST(SlicerDifferential, PolylineCutsHoldThePaperWithoutOverlapping)
 {
-    LogCapture log;
-    Polygons polygons(7);
     const int rounds = Rounds(1500);
-    int cuts = 0;
-    for (int round = 0; round < rounds; ++round) {
-        Coords outer;
-        std::vector<Coords> holes;
-        bool grid = false;
-        if (!polygons.Next(outer, holes, grid))
-            continue;
+    const int cuts = ForEachPolygon(7, rounds, [](int round, const Coords& outer, const std::vector<Coords>& holes, bool,
+                                                  Polygons& polygons) {
         Coords line;
         const int count = 2 + round % 5;
         for (int i = 0; i < count; ++i)
@@ -241,20 +247,18 @@ TEST(SlicerDifferential, PolylineCutsHoldThePaperWithoutOverlapping)
         const bool mixed = round % 2 == 1;
         Ref<Polygon2D> polygon = Polygons::Build(outer, holes);
         Slice2D result = mixed ? MixSlicer::Slice(polygon, polyline) : ComplexSlicer::Slice(polygon, polyline, SliceType::Regular, true);
-        if (mixed && result.polygons.size() == 1 && result.polygons[0] == polygon)
-            continue;
-        if (result.polygons.empty())
-            continue;
-        ++cuts;
+        if (result.polygons.empty() || (mixed && result.polygons.size() == 1 && result.polygons[0] == polygon))
+            return false;
         testing::PaperKept kept = testing::MeasurePaper(*polygon, result.polygons);
         if (mixed)
             kept.AllowStraightening(result.polygons);
         // The polygon's own area, as Boost measures it, is the one the pieces must hold.
         EXPECT_NEAR(kept.polygon, bg::area(testing::ToBoost(*polygon)), 1e-9 * (1.0 + kept.polygon));
-        ASSERT_TRUE(kept.Holds()) << (mixed ? "MixSlicer" : "ComplexSlicer") << " polygon " << Text(outer) << " holes "
+        EXPECT_TRUE(kept.Holds()) << (mixed ? "MixSlicer" : "ComplexSlicer") << " polygon " << Text(outer) << " holes "
                                   << holes.size() << " polyline " << Text(line) << ": polygon " << kept.polygon
                                   << ", pieces " << kept.pieces << ", union " << kept.united;
-    }
+        return true;
+    });
     EXPECT_GT(cuts, rounds / 4);
 }
 
