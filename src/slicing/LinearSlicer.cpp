@@ -83,9 +83,7 @@ void KeepThePaper(const Polygon2D& polygon, double area, const Pair2D& slice, co
                p.y > bounds.yMax() + margin;
     };
     const bool spans = outside(*slice.A) && outside(*slice.B);
-    // The chords' cuts of a ring without holes hold its paper by construction (the fuzzer's
-    // area property); the hole cases are checked.
-    const bool addsUp = polygon.holesList.empty() || PiecesAddUp(polygon, result.polygons, area);
+    const bool addsUp = PiecesAddUp(polygon, result.polygons, area);
     if (!result.polygons.empty() && addsUp &&
         (!spans || everyChordCut ||
          std::none_of(result.polygons.begin(), result.polygons.end(),

@@ -48,6 +48,14 @@ std::string Text(const Coords& coords)
     return text;
 }
 
+std::string Text(const std::vector<Coords>& holes)
+{
+    std::string text;
+    for (const Coords& hole : holes)
+        text += "[" + Text(hole) + "] ";
+    return text;
+}
+
 // Polygons as the fuzzer makes them: a star round the middle, up to two small star holes, every
 // second one on the half-unit grid (where the faults of the grid snap live). Only valid ones.
 class Polygons {
@@ -202,7 +210,7 @@ TEST(SlicerDifferential, StraightCutsMatchClipperAndBoostOnEachSide)
         const double left = ClipperLeftArea(*polygon, ax, ay, bx, by);
         const double right = BoostRightArea(*polygon, ax, ay, bx, by);
         const testing::PaperKept kept = testing::MeasurePaper(*polygon, result.polygons);
-        const std::string what = "polygon " + Text(outer) + " holes " + std::to_string(holes.size()) + " line (" +
+        const std::string what = "polygon " + Text(outer) + " holes " + Text(holes) + " line (" +
                                  std::to_string(ax) + ", " + std::to_string(ay) + ") (" + std::to_string(bx) + ", " +
                                  std::to_string(by) + ")";
         if (result.polygons.empty()) {
@@ -254,8 +262,8 @@ TEST(SlicerDifferential, PolylineCutsHoldThePaperWithoutOverlapping)
             kept.AllowStraightening(result.polygons);
         // The polygon's own area, as Boost measures it, is the one the pieces must hold.
         EXPECT_NEAR(kept.polygon, bg::area(testing::ToBoost(*polygon)), 1e-9 * (1.0 + kept.polygon));
-        EXPECT_TRUE(kept.Holds()) << (mixed ? "MixSlicer" : "ComplexSlicer") << " polygon " << Text(outer) << " holes "
-                                  << holes.size() << " polyline " << Text(line) << ": polygon " << kept.polygon
+        EXPECT_TRUE(kept.Holds()) << (mixed ? "MixSlicer" : "ComplexSlicer")  << " polygon " << Text(outer) << " holes "
+                                  << Text(holes) << " polyline " << Text(line) << ": polygon " << kept.polygon
                                   << ", pieces " << kept.pieces << ", union " << kept.united;
         return true;
     });
