@@ -4,13 +4,18 @@
 // and validates the polygons the tests make up.
 #include "geometry/Polygon2D.h"
 
+// Boost.Geometry's rescaling trips GCC's maybe-uninitialized analysis once inlined.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <boost/geometry.hpp>
+#include <boost/geometry/geometries/multi_polygon.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
-#include <boost/geometry/geometries/multi_polygon.hpp>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #include <polyclipping/clipper.hpp>
 
 #include <cmath>
