@@ -52,6 +52,8 @@ bool PlayerPrefsManager::removeAds() { return PrefsAdapter::GetBool(REMOVE_ADS);
 void PlayerPrefsManager::removeAds(bool value) { PrefsAdapter::SetBool(REMOVE_ADS, value); }
 bool PlayerPrefsManager::isFirstSetting() { return PrefsAdapter::GetBool(FIRST_SETTING); }
 void PlayerPrefsManager::isFirstSetting(bool value) { PrefsAdapter::SetBool(FIRST_SETTING, value); }
+std::vector<int> PlayerPrefsManager::hintStock() { return PrefsAdapter::GetIntArray(HINT_STOCK); }
+void PlayerPrefsManager::hintStock(const std::vector<int>& value) { PrefsAdapter::SetIntArray(HINT_STOCK, value); }
 
 std::vector<int>& PlayerPrefsManager::themeStatusArr()
 {

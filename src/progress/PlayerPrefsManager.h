@@ -22,6 +22,8 @@ public:
     static constexpr const char* REMOVE_ADS = "remove_ads";
     static constexpr const char* REWARDED_COUNT = "rewarded_count";
     static constexpr const char* FIRST_SETTING = "first_setting";
+    // The hints in stock and the day they were last counted (HintStock).
+    static constexpr const char* HINT_STOCK = "hint_stock";
 
     // Theme status values.
     static constexpr int THEME_LOCKED = 0;
@@ -46,6 +48,9 @@ public:
     static void removeAds(bool value);
     static bool isFirstSetting();
     static void isFirstSetting(bool value);
+    // An int array: the stock, then the day number it was counted on; empty until first written.
+    static std::vector<int> hintStock();
+    static void hintStock(const std::vector<int>& value);
 
     // The cached array itself, loaded on first use and grown with 0 (and stored) when there are
     // more themes than entries. Change an entry in place, then assign the array back: that
