@@ -40,6 +40,8 @@ void LevelController::DescribeFields(FieldList& f)
     f.Add("themePanel", &LevelController::themePanel).Optional();
     f.Add("settingPanel", &LevelController::settingPanel).Optional();
     f.Add("moments", &LevelController::moments).Optional();
+    f.Add("replayObject", &LevelController::replayObject).Optional();
+    f.Add("hiddenWhileReplaying", &LevelController::hiddenWhileReplaying).Optional();
 }
 
 void LevelController::Register()
@@ -50,6 +52,7 @@ void LevelController::Register()
         UIOperations::Register<LevelController>("OnPointerDown", &LevelController::OnPointerDown);
         UIOperations::Register<LevelController>("ResetLevel", &LevelController::ResetLevel);
         UIOperations::Register<LevelController>("SkipLevel", &LevelController::SkipLevel);
+        UIOperations::Register<LevelController>("LeaveReplay", &LevelController::LeaveReplay);
         // The services sit below the progress store; they read the player's level through this.
         PlayerLevel::SetSource([] { return PlayerPrefsManager::currentLevel(); });
         return true;
@@ -82,7 +85,7 @@ void LevelController::OnDestroy()
 
 void LevelController::GenerateCurrentLevel()
 {
-    const int c = PlayerPrefsManager::currentLevel();
+    const int c = PlayedLevel();
     if (tapToFoldObject)
         tapToFoldObject->SetActive(c < HINT_LEVELS);
     if (levelText)
@@ -132,6 +135,10 @@ void LevelController::DropLevel()
 
 void LevelController::SkipLevel()
 {
+    if (IsReplaying()) {
+        LeaveReplay();
+        return;
+    }
     DropLevel();
     PlayerPrefsManager::currentLevel(PlayerPrefsManager::currentLevel() + 1);
     GenerateCurrentLevel();
@@ -165,6 +172,7 @@ void LevelController::ReportState(nlohmann::json& out) const
     out["levelText"] = levelText ? levelText->text : std::string();
     out["level"] = level ? level->gameObject()->name : std::string();
     out["openPanel"] = OpenPanel();
+    out["replayLevel"] = replayLevel;
 }
 
 } // namespace crease

@@ -2,7 +2,9 @@
 
 #include "level/LevelEngine.h"
 #include "progress/LevelControl.h"
+#include "progress/LevelReplay.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +21,9 @@ struct PointerEventData;
 
 // The gameplay scene's driver: makes the level the saved counter designates, turns taps on the
 // play area into taps on the paper, restarts and skips levels for the menu, and celebrates a
-// win before handing over to the next level (WinSequence.cpp).
-class LevelController : public Component, public LevelControl, public StateReporter {
+// win before handing over to the next level (WinSequence.cpp); replays won levels for the album
+// (LevelReplay.cpp).
+class LevelController : public Component, public LevelControl, public LevelReplay, public StateReporter {
 public:
     Handle<ThemeProgressManager> themeProgressManager;
     Handle<RateUs> ratePanel;
@@ -34,13 +37,16 @@ public:
     Handle<GameObject> settingPanel;
     // The hints, titles and feedback around play, told when a level is made, won and replaced.
     Handle<LevelMoments> moments;
+    // Shown only while a replay runs (the replay bar), and hidden only then (the skip button).
+    Handle<GameObject> replayObject;
+    std::vector<Handle<GameObject>> hiddenWhileReplaying;
 
     // True from the start of a win sequence until the next level has been made.
     bool isLevelPlaying = false;
 
     static void DescribeFields(FieldList& f);
     // Makes the type known to scene files as "LevelController", with its operations
-    // "OnPointerDown", "ResetLevel" and "SkipLevel".
+    // "OnPointerDown", "ResetLevel", "SkipLevel" and "LeaveReplay".
     static void Register();
 
     void GenerateCurrentLevel();
@@ -50,6 +56,16 @@ public:
     void OnWin(const EventParam& param);
 
     bool IsLevelPlaying() const override { return isLevelPlaying; }
+
+    // A replay plays a won level again and changes nothing the player keeps: not the level
+    // counter, the win count, the theme progress, the rate-us prompt nor the ad clocks. Its win
+    // is celebrated and then the player's own level comes back. A skip during a replay leaves it.
+    bool ReplayLevel(int levelIndex, std::function<void()> ended) override;
+    bool IsReplaying() const override { return replayLevel >= 0; }
+    // Back to the player's own level; refused during the replay's win.
+    void LeaveReplay();
+    // The zero-based number of the level on the sheet: the replayed one, else the counter's.
+    int PlayedLevel() const;
 
     // The level template index for a level counter: the counter wrapped at `publicLevel` (none
     // when it is 0), never below 0.
@@ -68,11 +84,16 @@ private:
     void OnWinShown();
     void NextLevel();
     void DropLevel();
+    // The replay is over: the player's level is made again (by NextLevel after a win) and the
+    // album is told.
+    void EndReplay(bool afterWin);
 
     // State of the win sequence under way.
     Handle<GameObject> pictureCopy;
     bool isUnlockNewTheme = false;
     bool registered = false;
+    int replayLevel = -1;
+    std::function<void()> replayEnded;
 };
 
 } // namespace crease

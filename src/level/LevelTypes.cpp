@@ -2,6 +2,7 @@
 
 #include "level/BaseLevel.h"
 #include "level/FoldlineManager.h"
+#include "level/HintManager.h"
 #include "level/LevelController.h"
 #include "level/LevelMoments.h"
 #include "level/LevelTapInput.h"
@@ -24,6 +25,7 @@ void RegisterLevelTypes()
     TypeRegistry::RegisterComponent<LevelTapInput>("LevelTapInput");
     TypeRegistry::RegisterComponent<LevelMoments>("LevelMoments");
     LevelController::Register();
+    HintManager::Register();
 }
 
 } // namespace crease

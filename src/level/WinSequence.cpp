@@ -137,8 +137,12 @@ std::vector<glm::vec4> ConfettiColours(const Texture2D* picture, const glm::vec4
 void LevelController::OnWin(const EventParam&)
 {
     isLevelPlaying = true;
-    PlayerPrefsManager::currentLevel(PlayerPrefsManager::currentLevel() + 1);
-    PlayerPrefsManager::winCount(PlayerPrefsManager::winCount() + 1);
+    // A replay's win is only celebrated: nothing the player keeps moves.
+    const bool replay = IsReplaying();
+    if (!replay) {
+        PlayerPrefsManager::currentLevel(PlayerPrefsManager::currentLevel() + 1);
+        PlayerPrefsManager::winCount(PlayerPrefsManager::winCount() + 1);
+    }
     PlayConfiguredSound(SoundType::Win);
     BaseLevel* won = level.Get();
     DataManager* data = DataManager::Instance();
@@ -203,16 +207,21 @@ void LevelController::OnWin(const EventParam&)
         tweens.RotateQuaternion(sheet, QuaternionFromEuler({0.0f, 0.0f, FALL_TURN_DEGREES}), FALL_SECONDS)
             .SetEase(Ease::InCubic);
     }
-    isUnlockNewTheme = themeProgressManager ? themeProgressManager->OnWinChange() : false;
+    isUnlockNewTheme = !replay && themeProgressManager ? themeProgressManager->OnWinChange() : false;
     if (won != nullptr && won->lineRenderComponent)
         won->lineRenderComponent->ReturnLineToPool();
-    if (AdsManager* ads = AdsManager::I())
-        ads->ShowInterstitial();
+    if (!replay) {
+        if (AdsManager* ads = AdsManager::I())
+            ads->ShowInterstitial();
+    }
     if (moments)
-        moments->OnWinStarted(LevelMoments::IsLastOfRotation(PlayerPrefsManager::currentLevel() - 1, data ? data->publicLevel : 0));
-    const int levelNumber = PlayerPrefsManager::currentLevel();
-    TelemetryManager::LogEvent("win", {{"level", levelNumber}});
-    TelemetryManager::LogEvent("ads_interstitial", {{"level", levelNumber}, {"why", "Next Level"}});
+        moments->OnWinStarted(
+            LevelMoments::IsLastOfRotation(replay ? PlayedLevel() : PlayerPrefsManager::currentLevel() - 1, data ? data->publicLevel : 0));
+    if (!replay) {
+        const int levelNumber = PlayerPrefsManager::currentLevel();
+        TelemetryManager::LogEvent("win", {{"level", levelNumber}});
+        TelemetryManager::LogEvent("ads_interstitial", {{"level", levelNumber}, {"why", "Next Level"}});
+    }
     Log::Info("end win");
 
     if (!enlarging) {
@@ -228,6 +237,10 @@ void LevelController::OnWin(const EventParam&)
 
 void LevelController::OnWinShown()
 {
+    if (IsReplaying()) {
+        EndReplay(true);
+        return;
+    }
     const int rateUsShowValue = DataManager::Instance() ? DataManager::Instance()->rateUsShowValue : 9;
     const Handle<LevelController> self(this);
     auto next = [self] {

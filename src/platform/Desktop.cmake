@@ -45,6 +45,18 @@ foreach(svg ${crease_art_sources})
     COMMENT "Rasterising ${art}")
   list(APPEND crease_icons ${png})
 endforeach()
+# The album's small copies of the level pictures (assets/Album/LevelN.png).
+file(GLOB crease_picture_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/Pictures/*.svg)
+foreach(svg ${crease_picture_sources})
+  get_filename_component(picture ${svg} NAME_WE)
+  set(png ${PROJECT_SOURCE_DIR}/assets/Album/${picture}.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_SOURCE_DIR}/assets/Album
+    COMMAND ${CREASE_RSVG_CONVERT} --zoom 0.3 --output ${png} ${svg}
+    DEPENDS ${svg}
+    COMMENT "Rasterising the album's ${picture}")
+  list(APPEND crease_icons ${png})
+endforeach()
 add_custom_target(crease_assets DEPENDS ${crease_font} ${crease_icons})
 add_dependencies(crease crease_assets)
 # The level tests load the shipped levels, whose pictures are made here.

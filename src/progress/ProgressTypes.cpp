@@ -1,5 +1,7 @@
 #include "progress/ProgressTypes.h"
 
+#include "progress/AlbumItem.h"
+#include "progress/AlbumPanel.h"
 #include "progress/MenuManager.h"
 #include "progress/PopupQuickNotification.h"
 #include "progress/RateUs.h"
@@ -22,6 +24,8 @@ void RegisterProgressTypes()
         SettingController::Register();
         RateUs::Register();
         PopupQuickNotification::Register();
+        AlbumPanel::Register();
+        AlbumItem::Register();
         return true;
     }();
     (void)registered;
