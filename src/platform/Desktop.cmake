@@ -83,10 +83,12 @@ if(CREASE_TESTS)
   # The game itself from the launch scene, each shot after its script pieces
   # (tests/platform/gameplay-screenshot/), its pixels checked: the launch bar, level 1 before,
   # during and after its fold, the win, the unlock panel on the fifth win, the theme picker, the
-  # settings, the rate-us panel on the ninth win, and a failed order on level 2.
+  # settings, the rate-us panel on the ninth win, a failed order on level 2, a lit hint and the
+  # album.
   foreach(shot splash:splash level:start fold-middle:start,fold,middle fold-done:start,fold,folded
       win:start,fold,celebration theme-unlock:start,wins-1-to-4,win-5 themes:start,themes
-      settings:start,settings rate-us:start,wins-1-to-4,win-5,close-unlock,wins-6-to-9 fail:start,fail-2)
+      settings:start,settings rate-us:start,wins-1-to-4,win-5,close-unlock,wins-6-to-9 fail:start,fail-2
+      hint:start,hint album:start,wins-1-to-4,album)
     string(REPLACE ":" ";" parts ${shot})
     list(GET parts 0 name)
     list(GET parts 1 pieces)
@@ -127,6 +129,21 @@ if(CREASE_TESTS)
         $<TARGET_FILE:crease_screenshot_check> wide ${CMAKE_CURRENT_BINARY_DIR}/gameplay-wide-${size}.png
         ${CMAKE_CURRENT_BINARY_DIR}/gameplay-screenshot-data-wide-${size} --size ${size} start linen-${size})
     set_tests_properties(screenshot_gameplay_wide_${size} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  endforeach()
+
+  # The lit hint and the album on a wide screen and a taller one.
+  foreach(shot hint:start,hint album:start,wins-1-to-4,album)
+    string(REPLACE ":" ";" parts ${shot})
+    list(GET parts 0 name)
+    list(GET parts 1 pieces)
+    string(REPLACE "," ";" pieces ${pieces})
+    foreach(size 1280x720 540x1200)
+      add_test(NAME screenshot_gameplay_${name}_${size}
+        COMMAND ${xvfb} ${PROJECT_SOURCE_DIR}/tests/platform/gameplay-screenshot.sh $<TARGET_FILE:crease>
+          $<TARGET_FILE:crease_screenshot_check> ${name} ${CMAKE_CURRENT_BINARY_DIR}/gameplay-${name}-${size}.png
+          ${CMAKE_CURRENT_BINARY_DIR}/gameplay-screenshot-data-${name}-${size} --size ${size} ${pieces})
+      set_tests_properties(screenshot_gameplay_${name}_${size} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+    endforeach()
   endforeach()
 
   set(desktop_sources ${platform_sources})
