@@ -107,6 +107,7 @@ bool HintManager::ShowHint()
         return false;
     hintLevel = level;
     pulse = 0.0f;
+    edgeFound = false;
     Log::Info("Hint " + std::string(hint.kind == HintKind::Fold ? "fold " : "unfold ") + std::to_string(hint.line));
     TelemetryManager::LogEvent("hint", {{"level", levelController->PlayedLevel()}});
     if (caption) {
@@ -163,7 +164,7 @@ void HintManager::Update()
     hintLine->positions = std::move(points);
 }
 
-bool HintManager::PlaceLine(BaseLevel& level, std::vector<glm::vec3>& points) const
+bool HintManager::PlaceLine(BaseLevel& level, std::vector<glm::vec3>& points)
 {
     if (level.isPlaying)
         return false;
@@ -180,6 +181,17 @@ bool HintManager::PlaceLine(BaseLevel& level, std::vector<glm::vec3>& points) co
             p.z -= LIFT;
         return points.size() >= 2;
     }
+    if (!edgeFound || edgeFolds != level.foldedlines) {
+        edgeFolds = level.foldedlines;
+        edge.clear();
+        edgeFound = FindFoldedEdge(level, edge);
+    }
+    points = edge;
+    return edgeFound;
+}
+
+bool HintManager::FindFoldedEdge(const BaseLevel& level, std::vector<glm::vec3>& points) const
+{
     // A folded line is not drawn: light the stretch of it along the sheet's folded edge.
     if (!level.paperPieceCreator)
         return false;

@@ -60,11 +60,17 @@ protected:
 private:
     BaseLevel* Level() const;
     // Where the lit line is drawn now, or nothing while its sheet moves.
-    bool PlaceLine(BaseLevel& level, std::vector<glm::vec3>& points) const;
+    bool PlaceLine(BaseLevel& level, std::vector<glm::vec3>& points);
+    // The stretch of a folded line along the sheet's folded edge.
+    bool FindFoldedEdge(const BaseLevel& level, std::vector<glm::vec3>& points) const;
 
     Hint hint;
     Handle<BaseLevel> hintLevel;
     float pulse = 0.0f;
+    // A folded line's stretch is looked for again only when the folds change.
+    std::vector<int> edgeFolds;
+    std::vector<glm::vec3> edge;
+    bool edgeFound = false;
 };
 
 } // namespace crease
