@@ -172,7 +172,6 @@ void LevelController::ReportState(nlohmann::json& out) const
     out["levelText"] = levelText ? levelText->text : std::string();
     out["level"] = level ? level->gameObject()->name : std::string();
     out["openPanel"] = OpenPanel();
-    out["replayLevel"] = replayLevel;
 }
 
 } // namespace crease

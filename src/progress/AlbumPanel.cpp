@@ -87,6 +87,9 @@ void AlbumPanel::SetupContent()
             if (!itemTemplate)
                 return;
             items.emplace_back(Instantiate(itemTemplate.Get(), itemContainer.Get(), false));
+            // Named by level, so a script can press a page.
+            if (AlbumItem* made = items.back().Get())
+                made->gameObject()->name = itemTemplate->gameObject()->name + " " + std::to_string(i + 1);
         }
         AlbumItem* item = items[index].Get();
         if (!item)
