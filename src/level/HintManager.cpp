@@ -142,10 +142,11 @@ void HintManager::Update()
         ClearHint();
         return;
     }
+    // Also over when an unfold elsewhere has made the lit fold one that can no longer be made, or
+    // no longer be right.
     const bool folded = Has(level->foldedlines, hint.line);
-    const FoldLines2D& line = level->FoldLines()[static_cast<std::size_t>(hint.line)];
     if (folded != (hint.kind == HintKind::Unfold) ||
-        (hint.kind == HintKind::Fold && !line.CheckShouldShowLine(level->foldedlines, false))) {
+        (hint.kind == HintKind::Fold && !HintSolver::IsReady(level->FoldLines(), level->foldedlines, hint.line))) {
         ClearHint();
         return;
     }

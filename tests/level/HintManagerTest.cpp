@@ -157,6 +157,21 @@ TEST_F(HintManagerTest, AfterAWrongFoldTheHintIsToUnfoldIt)
     EXPECT_EQ(hints->current(), (Hint{HintKind::Fold, 0}));
 }
 
+TEST_F(HintManagerTest, UnfoldingWhatTheLitFoldNeedsPutsTheLightOut)
+{
+    StartHints();
+    Level()->_meshFolder->foldLines[1].conditionWinLineList = {0};
+    TapAt(1.0f, 1.0f);
+    Wait(0.4);
+    hints->OnClickHint();
+    ASSERT_EQ(hints->current(), (Hint{HintKind::Fold, 1}));
+    // Line 0 unfolded: folding line 1 now would be wrong.
+    TapAt(1.0f, 1.0f);
+    Frame();
+    EXPECT_FALSE(Lit());
+    EXPECT_EQ(hints->current(), Hint{});
+}
+
 TEST_F(HintManagerTest, WithTheStockEmptyAHintCostsARewardedVideo)
 {
     PlayerPrefsManager::hintStock({0, 20000});
