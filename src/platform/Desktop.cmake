@@ -88,7 +88,7 @@ if(CREASE_TESTS)
   foreach(shot splash:splash level:start fold-middle:start,fold,middle fold-done:start,fold,folded
       win:start,fold,celebration theme-unlock:start,wins-1-to-4,win-5 themes:start,themes
       settings:start,settings rate-us:start,wins-1-to-4,win-5,close-unlock,wins-6-to-9 fail:start,fail-2
-      hint:start,hint album:start,wins-1-to-4,album)
+      hint:start,hint hint-unfold:start,hint-unfold album:start,wins-1-to-4,album)
     string(REPLACE ":" ";" parts ${shot})
     list(GET parts 0 name)
     list(GET parts 1 pieces)
@@ -131,8 +131,8 @@ if(CREASE_TESTS)
     set_tests_properties(screenshot_gameplay_wide_${size} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
   endforeach()
 
-  # The lit hint and the album on a wide screen and a taller one.
-  foreach(shot hint:start,hint album:start,wins-1-to-4,album)
+  # The lit hints and the album on a wide screen and a taller one.
+  foreach(shot hint:start,hint hint-unfold:start,hint-unfold album:start,wins-1-to-4,album)
     string(REPLACE ":" ";" parts ${shot})
     list(GET parts 0 name)
     list(GET parts 1 pieces)
