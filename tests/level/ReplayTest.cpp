@@ -1,5 +1,7 @@
 #include "LevelControllerWorld.h"
 
+#include "level/LevelMoments.h"
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -22,12 +24,12 @@ protected:
     }
 };
 
-// Every key the game keeps.
+// Every key the game keeps (and the test also sees that no key at all is written).
 const char* const kKeys[] = {
     PlayerPrefsManager::PLAYER_CURRENT_LEVEL, PlayerPrefsManager::WIN_COUNT,      PlayerPrefsManager::MUSIC_SETTING,
     PlayerPrefsManager::SOUND_SETTING,        PlayerPrefsManager::VIBRATION_SETTING, PlayerPrefsManager::THEME_STATUS,
     PlayerPrefsManager::SELECTED_THEME,       PlayerPrefsManager::REMOVE_ADS,     PlayerPrefsManager::REWARDED_COUNT,
-    PlayerPrefsManager::FIRST_SETTING,        PlayerPrefsManager::HINT_STOCK,
+    PlayerPrefsManager::FIRST_SETTING,        PlayerPrefsManager::HINT_STOCK,     LevelMoments::FAIL_HINT_COUNT,
 };
 
 class ReplayTest : public LevelControllerWorld {
