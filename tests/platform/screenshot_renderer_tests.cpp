@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -359,6 +360,37 @@ TEST(OpenALSound, VoicesOnTheNullDeviceAndSilenceWithoutOne)
     EXPECT_FALSE(audio->IsPlaying(looped));
     EXPECT_TRUE(audio->IsPlaying(longOnce));
     audio->Stop(12345);
+}
+
+// A streamed clip (the music) plays from its few buffers, refilled by Update: once, it ends; looped,
+// it goes on past its end; stopped, its buffers go with its source.
+TEST(OpenALSound, StreamedClipsPlayFromTheirDecoderOnTheNullDevice)
+{
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    std::string reason;
+    std::shared_ptr<AudioBackend> audio = OpenALAudio::Open(reason);
+    ASSERT_NE(audio, nullptr) << reason;
+    std::ifstream in(std::filesystem::path(CREASE_DEFAULT_ASSETS) / "Sounds" / "Button.ogg", std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string error;
+    std::shared_ptr<AudioClip> clip = AudioClip::DecodeVorbis(bytes, "Sounds/Button.ogg", error, 0.0);
+    ASSERT_NE(clip, nullptr) << error;
+    ASSERT_TRUE(clip->streamed());
+    ASSERT_LT(clip->length(), 0.1);
+    LogCapture log;
+    const AudioBackend::Voice once = audio->Play(clip, false, 1.0f);
+    const AudioBackend::Voice looped = audio->Play(clip, true, 1.0f);
+    ASSERT_NE(once, 0u);
+    ASSERT_NE(looped, 0u);
+    for (int frame = 0; frame < 30; ++frame) {
+        audio->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(audio->IsPlaying(once)) << "a streamed clip played once ends";
+    EXPECT_TRUE(audio->IsPlaying(looped)) << "a looped one goes on past its end";
+    audio->Stop(looped);
+    EXPECT_FALSE(audio->IsPlaying(looped));
+    EXPECT_TRUE(log.Texts().empty());
 }
 
 // Run by its own test with ALSOFT_DRIVERS naming no driver (OpenAL reads it once a process).
