@@ -4,8 +4,8 @@
 
 #include "core/Log.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #define STB_VORBIS_NO_STDIO
 #define STB_VORBIS_NO_PUSHDATA_API
@@ -57,32 +57,34 @@ std::shared_ptr<AudioClip> AudioClip::DecodeVorbis(const std::vector<unsigned ch
         return fail(VorbisFault(code));
     const stb_vorbis_info info = stb_vorbis_get_info(v);
     const unsigned frames = stb_vorbis_stream_length_in_samples(v);
-    stb_vorbis_close(v);
+    auto fault = [&](const std::string& what) {
+        stb_vorbis_close(v);
+        return fail(what);
+    };
     if (info.channels != 1 && info.channels != 2)
-        return fail(std::to_string(info.channels) + " channels; only mono and stereo are played");
+        return fault(std::to_string(info.channels) + " channels; only mono and stereo are played");
     if (info.sample_rate == 0 || info.sample_rate > 384000)
-        return fail("sample rate " + std::to_string(info.sample_rate) + " is out of range");
+        return fault("sample rate " + std::to_string(info.sample_rate) + " is out of range");
     if (frames == 0)
-        return fail("no samples (its last page cannot be found)");
+        return fault("no samples (its last page cannot be found)");
 
     auto clip = std::make_shared<AudioClip>();
     clip->name = file;
     clip->sampleRate = static_cast<int>(info.sample_rate);
     clip->channels = info.channels;
     if (static_cast<double>(frames) / info.sample_rate > streamLongerThan) {
+        stb_vorbis_close(v);
         clip->encoded = std::make_shared<const std::vector<unsigned char>>(bytes);
         clip->encodedFrames = frames;
         return clip;
     }
-    int channels = 0, rate = 0;
-    short* output = nullptr;
-    const int decoded = stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate, &output);
-    if (decoded <= 0) {
-        std::free(output);
+    clip->samples.resize(static_cast<std::size_t>(frames) * info.channels);
+    const int decoded = stb_vorbis_get_samples_short_interleaved(v, info.channels, clip->samples.data(),
+                                                                 static_cast<int>(clip->samples.size()));
+    stb_vorbis_close(v);
+    if (decoded <= 0)
         return fail("damaged Ogg Vorbis data (nothing decodes)");
-    }
-    clip->samples.assign(output, output + static_cast<std::size_t>(decoded) * channels);
-    std::free(output);
+    clip->samples.resize(static_cast<std::size_t>(decoded) * info.channels);
     return clip;
 }
 

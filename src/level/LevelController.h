@@ -67,6 +67,7 @@ private:
     // The win completion and the hand-over to the next level, once the enlargement is over.
     void OnWinShown();
     void NextLevel();
+    void PrepareNextLevel();
     void DropLevel();
 
     // State of the win sequence under way.

@@ -239,9 +239,23 @@ TEST(RendererCaches, UploadOnlyWhenTheVersionMoves)
     EXPECT_EQ(meshes.Get(mesh)->count, 3);
     EXPECT_EQ(meshes.uploads(), 2u);
 
+    // Loaded pictures go up ahead of their first draw, one a call.
+    auto first = std::make_shared<Texture2D>(2, 2), second = std::make_shared<Texture2D>(2, 2);
+    const std::vector<std::shared_ptr<Texture2D>> loaded = {texture, std::make_shared<Texture2D>(), first, second};
+    EXPECT_TRUE(textures.PrepareOne(loaded));
+    EXPECT_EQ(textures.uploads(), 3u) << "the uploaded and the empty ones are passed over";
+    EXPECT_TRUE(textures.PrepareOne(loaded));
+    EXPECT_FALSE(textures.PrepareOne(loaded)) << "all are on the GPU";
+    EXPECT_EQ(textures.uploads(), 4u);
+    const GLuint prepared = textures.Get(second);
+    EXPECT_EQ(textures.uploads(), 4u) << "its first draw uploads nothing";
+    EXPECT_NE(prepared, 0u);
+
     textures.Clear();
     meshes.Clear();
     texture.reset();
+    first.reset();
+    second.reset();
     mesh.reset();
     textures.Sweep();
     meshes.Sweep();
@@ -308,7 +322,8 @@ TEST(DesktopCommandLine, Options)
         {{"--screenshot", "--size", "300x400"}, false, "--screenshot needs the PNG file to write"},
         {{"--window", "--size", "300"}, false, "--size needs WIDTHxHEIGHT in pixels (16 to 8192 each), not \"300\""},
         {{"--window", "--size", "8x8"}, false, "--size needs WIDTHxHEIGHT in pixels (16 to 8192 each), not \"8x8\""},
-        {{"--window", "--frames", "3"}, false, "unknown option \"--frames\""},
+        {{"--window", "--frames", "3"}, true, ""},
+        {{"--screenshot", "a.png", "--frames", "3"}, false, "unknown option \"--frames\""},
         {{"--profile", "--frames", "0"}, false, "--frames needs a whole number of frames, not \"0\""},
         {{"--window", "--scene"}, false, "--scene needs a value"},
     };
