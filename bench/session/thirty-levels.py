@@ -9,6 +9,11 @@ the picking measures from); the panels that a win opens (a theme's unlock, the r
 request) are closed as a player would close them. No ad may fill (CREASE_ADS_FILL_RATE=0,
 CREASE_APP_OPEN_FILL_RATE=0): a script cannot know when one comes. The measurements of
 docs/performance.md run it.
+
+Known limit: the tap at a line's middle was where the picking measured from when this was
+written. Since picking measures to the part of each line drawn on the paper, the middle of a
+line can lie off the folded sheet: the script then stops at level 24 (23 levels won). It wants
+a tap point on the drawn part of each line after the folds before it.
 """
 import json
 import os
