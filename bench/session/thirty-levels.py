@@ -12,7 +12,7 @@ docs/performance.md run it.
 
 Known limit: the tap at a line's middle was where the picking measured from when this was
 written. Since picking measures to the part of each line drawn on the paper, the middle of a
-line can lie off the folded sheet: the script then stops at level 24 (23 levels won). It wants
+line can lie off the folded sheet: the script then stops at level 24 (22 wins in its log). It wants
 a tap point on the drawn part of each line after the folds before it.
 """
 import json
