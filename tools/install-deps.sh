@@ -4,12 +4,13 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config python3
+  cmake g++ make pkg-config python3 python3-numpy
   libglm-dev nlohmann-json3-dev libsqlite3-dev libstb-dev libtweeny-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpolyclipping-dev libboost-dev
   clang
   libglfw3-dev libgles-dev libegl-dev libopenal-dev librsvg2-dev librsvg2-bin fonts-quicksand
+  vorbis-tools
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   time
   emscripten node-acorn

@@ -1,16 +1,23 @@
 #!/usr/bin/env python3
-"""Writes the game's sound effects and music loop as 16-bit mono WAV files.
+"""Makes the game's sound effects and its music loop, and ships them as Ogg Vorbis.
 
 Every sound is synthesised here from sine waves and seeded noise, so the output is the same on
-every run: python3 tools/make-sounds.py [OUT_DIR] (default assets/Sounds). The files are
-committed; run this again only after changing a sound.
+every run. The build runs it (src/platform/Desktop.cmake):
+
+    python3 tools/make-sounds.py OUT_DIR          OUT_DIR/NAME.ogg, encoded with oggenc (vorbis-tools)
+    python3 tools/make-sounds.py --wav OUT_DIR    OUT_DIR/NAME.wav, 16-bit mono PCM, to listen to or inspect
+
+The music needs numpy (Debian's python3-numpy): 84 s of samples are too many for plain loops.
 """
 
 import math
 import os
-import struct
+import subprocess
 import sys
+import tempfile
 import wave
+
+import numpy as np
 
 RATE = 22050
 
@@ -116,35 +123,228 @@ def fail():
                (0, tone(note(64), 0.22, volume=0.2, decay=0.12, partials=((1, 1.0), (2, 0.25)))),
                (at(0.14), tone(note(59), 0.4, volume=0.2, decay=0.2, partials=((1, 1.0), (2, 0.25)))))
 
+# ---- the music ----------------------------------------------------------------------------------
+# A calm piece of 28 bars at 80 beats a minute (84 s) in F major: A (8 bars), B (8 bars, higher
+# melody, an arpeggio and a brush on paper), A' (the first theme varied, with echoes) and a coda of
+# long bell notes that leads back to A. Written into one buffer whose end wraps round to its start
+# (note tails and the room's reverberation included), so the file loops without a seam.
+
+MUSIC_BEAT = 0.75
+MUSIC_BAR = 4 * MUSIC_BEAT
+
+CHORDS = {  # pad voicing, bass note
+    "F": ([53, 57, 60, 64], 41),
+    "C/E": ([52, 55, 60, 62], 40),
+    "Dm7": ([53, 57, 60, 62], 38),
+    "Bb": ([53, 58, 62, 65], 46),
+    "F/A": ([53, 57, 60, 65], 45),
+    "Gm7": ([53, 55, 58, 62], 43),
+    "Bbmaj7": ([53, 57, 58, 62], 46),
+    "Csus4": ([53, 55, 60, 62], 36),
+    "C": ([52, 55, 60, 64], 36),
+}
+A_CHORDS = ["F", "C/E", "Dm7", "Bb", "F/A", "Gm7", "Bbmaj7", ("Csus4", "C")]
+B_CHORDS = ["Dm7", "Bb", "F", "C/E", "Dm7", "Bb", "Gm7", "C"]
+CODA_CHORDS = ["Bb", "F/A", "Gm7", ("Csus4", "C")]
+
+# Per bar: (beat, MIDI note, beats long).
+A_MELODY = [
+    [(0, 72, 1.5), (1.5, 69, 0.5), (2, 67, 1), (3, 65, 1)],
+    [(0, 67, 1.5), (1.5, 69, 0.5), (2, 72, 2)],
+    [(0, 74, 1), (1, 72, 1), (2, 69, 1.5), (3.5, 72, 0.5)],
+    [(0, 70, 2), (2, 69, 1), (3, 67, 1)],
+    [(0, 72, 1.5), (1.5, 74, 0.5), (2, 77, 1.5), (3.5, 76, 0.5)],
+    [(0, 74, 1), (1, 72, 1), (2, 70, 1), (3, 69, 1)],
+    [(0, 69, 1), (1, 70, 1), (2, 72, 2)],
+    [(0, 67, 3)],
+]
+B_MELODY = [
+    [(0, 77, 1), (1, 76, 0.5), (1.5, 74, 1.5), (3, 69, 1)],
+    [(0, 74, 2), (2, 72, 1), (3, 70, 1)],
+    [(0, 72, 1), (1, 69, 1), (2, 72, 1), (3, 77, 1)],
+    [(0, 76, 3), (3, 72, 1)],
+    [(0, 77, 1), (1, 79, 0.5), (1.5, 77, 1.5), (3, 74, 1)],
+    [(0, 74, 1.5), (1.5, 72, 0.5), (2, 70, 2)],
+    [(0, 70, 1), (1, 72, 1), (2, 74, 1), (3, 70, 1)],
+    [(0, 72, 2), (2, 67, 2)],
+]
+A2_MELODY = A_MELODY[:4] + [
+    [(0, 72, 1), (1, 77, 1), (2, 76, 1), (3, 74, 1)],
+    [(0, 72, 1.5), (1.5, 70, 0.5), (2, 69, 2)],
+    [(0, 70, 1), (1, 69, 1), (2, 67, 1), (3, 69, 1)],
+    [(0, 65, 2), (2, 67, 2)],
+]
+CODA_MELODY = [[(0, 74, 4)], [(0, 72, 4)], [(0, 70, 2), (2, 69, 2)], [(0, 67, 4)]]
+
+
+def _place(buf, start, signal):
+    """Adds `signal` into the loop buffer from sample `start`, wrapping past the end."""
+    n = len(buf)
+    pos = start % n
+    i = 0
+    while i < len(signal):
+        take = min(len(signal) - i, n - pos)
+        buf[pos:pos + take] += signal[i:i + take]
+        i += take
+        pos = 0
+
+
+def _times(seconds):
+    return np.arange(int(seconds * RATE)) / RATE
+
+
+def _release(t, held, release):
+    """1 while the note is held, then an exponential release."""
+    return np.where(t < held, 1.0, np.exp(-np.maximum(t - held, 0.0) / release))
+
+
+def _attack(t, attack):
+    return np.minimum(1.0, t / attack)
+
+
+def _bell(freq, held, volume):
+    t = _times(held + 2.5)
+    out = np.zeros(len(t))
+    for ratio, weight, decay in ((1, 1.0, 1.6), (2, 0.28, 0.6), (3, 0.1, 0.35), (4.2, 0.05, 0.2)):
+        out += weight * np.exp(-t / decay) * np.sin(2 * np.pi * freq * ratio * t)
+    return volume * out * _attack(t, 0.004) * _release(t, held, 0.35)
+
+
+def _pluck(freq, volume):
+    t = _times(1.2)
+    s = np.sin(2 * np.pi * freq * t) + 0.2 * np.sin(4 * np.pi * freq * t) * np.exp(-t / 0.08)
+    return volume * s * np.exp(-t / 0.3) * _attack(t, 0.003)
+
+
+def _pad(freqs, held, volume):
+    t = _times(held + 1.5)
+    out = np.zeros(len(t))
+    for f in freqs:
+        for cents in (-5, 0, 5):
+            g = f * 2 ** (cents / 1200)
+            for k, w in ((1, 1.0), (2, 0.25), (3, 0.07)):
+                out += w * np.sin(2 * np.pi * g * k * t + cents)
+    swell = 0.9 + 0.1 * np.sin(2 * np.pi * 0.25 * t)
+    rise = np.sin(0.5 * np.pi * np.minimum(1.0, t / 0.9)) ** 2
+    return volume * out * swell * rise * _release(t, held, 0.6)
+
+
+def _bass(freq, held, volume):
+    t = _times(held + 1.0)
+    s = np.sin(2 * np.pi * freq * t) + 0.25 * np.sin(4 * np.pi * freq * t)
+    return volume * s * np.exp(-t / 2.0) * _attack(t, 0.02) * _release(t, held, 0.25)
+
+
+def _brush(seed, volume):
+    """A brush across paper: a short burst of noise, its lows taken off and its top softened."""
+    noise = Noise(seed)
+    n = int(0.16 * RATE)
+    raw = np.array([noise.next() for _ in range(n)])
+    bright = np.diff(raw, prepend=0.0)
+    soft = np.convolve(bright, np.ones(3) / 3, mode="same")
+    t = np.arange(n) / RATE
+    return volume * soft * _attack(t, 0.012) * np.exp(-t / 0.045)
+
+
+def _room(length):
+    """The impulse response of a small soft room: decaying darkened noise, a second long."""
+    noise = Noise(3)
+    n = int(1.4 * RATE)
+    raw = np.array([noise.next() for _ in range(n)])
+    dark = np.convolve(raw, np.ones(6) / 6, mode="same")
+    t = np.arange(n) / RATE
+    ir = dark * np.exp(-t / 0.32) * _attack(t, 0.015)
+    ir /= np.sqrt(np.sum(ir * ir))
+    padded = np.zeros(length)
+    padded[:n] = ir
+    return padded
+
 
 def music():
-    """Eight seconds that loop: a soft pad on two chords and a slow pentatonic melody."""
-    beat = 0.5
-    length = 16 * beat
-    tracks = []
-    for bar, chord in enumerate([(57, 60, 64), (53, 57, 60), (55, 59, 62), (52, 55, 59)]):
-        for n in chord:
-            tracks.append((at(bar * 4 * beat), tone(note(n), 4 * beat, volume=0.06, attack=0.4, partials=((1, 1.0), (2, 0.2)))))
-    melody = [69, 72, 74, 76, 74, 72, 69, 67, 69, 72, 76, 79, 76, 74, 72, 69]
-    for i, n in enumerate(melody):
-        tracks.append((at(i * beat), tone(note(n), beat * 0.95, volume=0.12, decay=0.3, partials=BELL)))
-    out = mix(*tracks)[: at(length)]
-    # The last notes' tails wrap round to the start, so the loop has no seam.
-    tail = mix(*tracks)[at(length):]
-    for i, s in enumerate(tail):
-        out[i % len(out)] += s
-    return out
+    bars = len(A_CHORDS) + len(B_CHORDS) + len(A_CHORDS) + len(CODA_CHORDS)
+    length = at(bars * MUSIC_BAR)
+    pad, bass, melody, arp, brush = (np.zeros(length) for _ in range(5))
+    sway = Noise(29)  # small, repeatable differences of touch between notes
+
+    def beat_at(bar, beat):
+        return at((bar + beat / 4) * MUSIC_BAR)
+
+    def chords(first_bar, names, bass_pattern):
+        for i, name in enumerate(names):
+            parts = name if isinstance(name, tuple) else (name,)
+            span = 4 / len(parts)
+            for j, part in enumerate(parts):
+                voicing, root = CHORDS[part]
+                start = beat_at(first_bar + i, j * span)
+                _place(pad, start, _pad([note(n) for n in voicing], span * MUSIC_BEAT, 0.018))
+                for beat, octave, beats in bass_pattern:
+                    if beat < span:
+                        _place(bass, beat_at(first_bar + i, j * span + beat),
+                               _bass(note(root + octave), min(beats, span - beat) * MUSIC_BEAT, 0.16))
+
+    def tune(first_bar, bars_of_notes, volume, echo=False):
+        for i, notes in enumerate(bars_of_notes):
+            for beat, n, beats in notes:
+                touch = volume * (0.85 + 0.15 * sway.next())
+                start = beat_at(first_bar + i, beat)
+                _place(melody, start, _bell(note(n), beats * MUSIC_BEAT, touch))
+                if echo:
+                    _place(melody, start + at(0.75 * MUSIC_BEAT), _bell(note(n + 12), 0.3, touch * 0.22))
+
+    def arpeggio(first_bar, names, step, pattern, volume):
+        for i, name in enumerate(names):
+            parts = name if isinstance(name, tuple) else (name,)
+            steps = int(round(4 / step))
+            for k in range(steps):
+                part = parts[min(len(parts) - 1, k * len(parts) // steps)]
+                voicing = CHORDS[part][0]
+                n = voicing[pattern[k % len(pattern)] % len(voicing)] + 12 * (pattern[k % len(pattern)] // len(voicing))
+                _place(arp, beat_at(first_bar + i, k * step), _pluck(note(n + 12), volume * (0.8 + 0.2 * sway.next())))
+
+    def brushes(first_bar, count, volume):
+        for i in range(count):
+            for beat in (1, 3):
+                _place(brush, beat_at(first_bar + i, beat), _brush(100 + 2 * i + beat, volume))
+            _place(brush, beat_at(first_bar + i, 3.5), _brush(300 + i, volume * 0.45))
+
+    a, b, a2, coda = 0, 8, 16, 24
+    chords(a, A_CHORDS, [(0, 0, 4)])
+    tune(a, A_MELODY, 0.16)
+
+    chords(b, B_CHORDS, [(0, 0, 2), (2, 7, 2)])
+    tune(b, B_MELODY, 0.15)
+    arpeggio(b, B_CHORDS, 0.5, [0, 1, 2, 3, 4, 3, 2, 1], 0.05)
+    brushes(b, 8, 0.05)
+
+    chords(a2, A_CHORDS, [(0, 0, 2), (2, 7, 2)])
+    tune(a2, A2_MELODY, 0.15, echo=True)
+    arpeggio(a2, A_CHORDS, 1.0, [0, 2, 1, 3], 0.045)
+    brushes(a2, 6, 0.035)
+
+    chords(coda, CODA_CHORDS, [(0, 0, 4)])
+    tune(coda, CODA_MELODY, 0.12)
+
+    # A page turns into each section.
+    turn = np.array(rustle(1.1, seed=17, sweep_from=600, sweep_to=2200, volume=0.05))
+    for first in (a, b, a2, coda):
+        _place(brush, beat_at(first, 0) - len(turn) // 2, turn)
+
+    dry = pad + bass + melody + arp + brush
+    # Circular convolution: the reverberation of the last bars rings on into the first.
+    wet = np.fft.irfft(np.fft.rfft(dry) * np.fft.rfft(_room(length)), n=length)
+    return dry + 0.28 * wet
 
 
 def write(path, samples):
-    peak = max(1e-9, max(abs(s) for s in samples))
+    data = np.asarray(samples, dtype=np.float64)
+    peak = max(1e-9, float(np.max(np.abs(data))))
     scale = min(1.0, 0.9 / peak)
-    frames = b"".join(struct.pack("<h", int(round(max(-1.0, min(1.0, s * scale)) * 32767))) for s in samples)
+    pcm = np.round(np.clip(data * scale, -1.0, 1.0) * 32767).astype("<i2")
     with wave.open(path, "wb") as f:
         f.setnchannels(1)
         f.setsampwidth(2)
         f.setframerate(RATE)
-        f.writeframes(frames)
+        f.writeframes(pcm.tobytes())
 
 
 SOUNDS = {
@@ -158,14 +358,41 @@ SOUNDS = {
 }
 
 
+# oggenc's quality, -1 to 10 (about 45 to 500 kbit/s at 44.1 kHz stereo; far less for our mono at
+# 22.05 kHz). The effects are short, so they keep a high one; the music is most of the bytes the
+# browser downloads for sound, and at 0 its bells and pad stay clean (about 17 kbit/s, 180 KB).
+QUALITY = {"Music": 0}
+EFFECT_QUALITY = 4
+
+
+def encode(wav_path, ogg_path, quality):
+    # A fixed stream serial number, so the same samples give the same file.
+    subprocess.run(["oggenc", "--quiet", "--serial", "1", "--quality", str(quality), "--output", ogg_path, wav_path],
+                   check=True)
+
+
 def main():
-    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets", "Sounds")
+    args = sys.argv[1:]
+    as_wav = "--wav" in args
+    args = [a for a in args if a != "--wav"]
+    if len(args) != 1:
+        sys.stderr.write("usage: make-sounds.py [--wav] OUT_DIR\n")
+        return 2
+    out_dir = args[0]
     os.makedirs(out_dir, exist_ok=True)
-    for name, make in SOUNDS.items():
-        path = os.path.join(out_dir, name + ".wav")
-        write(path, make())
-        print(path)
+    with tempfile.TemporaryDirectory() as scratch:
+        for name, make in SOUNDS.items():
+            if as_wav:
+                path = os.path.join(out_dir, name + ".wav")
+                write(path, make())
+            else:
+                wav = os.path.join(scratch, name + ".wav")
+                write(wav, make())
+                path = os.path.join(out_dir, name + ".ogg")
+                encode(wav, path, QUALITY.get(name, EFFECT_QUALITY))
+            print(path)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

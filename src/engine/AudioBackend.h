@@ -25,6 +25,8 @@ public:
     virtual void Stop(Voice voice) = 0;
     virtual bool IsPlaying(Voice voice) const = 0;
     virtual void SetVolume(Voice voice, float volume) = 0;
+    // Keeps the voices of streamed clips fed; the platform calls it once a frame.
+    virtual void Update() {}
 
     // Never null: a silent backend until the platform installs another.
     static AudioBackend& Current();

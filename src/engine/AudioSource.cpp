@@ -1,5 +1,6 @@
 #include "engine/AudioSource.h"
 
+#include "core/Log.h"
 #include "engine/AudioClip.h"
 #include "engine/Resources.h"
 #include "engine/TypeRegistry.h"
@@ -70,16 +71,36 @@ void AudioSource::ReportState(nlohmann::json& out) const
     out["playing"] = isPlaying();
 }
 
+namespace {
+
+// A damaged sound must not stop or slow the game: it is read as a silent clip, after one warning
+// that names the file and what is wrong, and kept like any clip so the warning is not repeated.
+std::shared_ptr<void> ClipOrSilence(std::shared_ptr<AudioClip> clip, const std::string& file, std::string& error)
+{
+    if (!clip) {
+        Log::Warning(error + "; it plays as silence");
+        error.clear();
+        clip = std::make_shared<AudioClip>();
+        clip->name = file;
+    }
+    // Named by its resources path, as the configuration names it.
+    if (const std::size_t dot = clip->name.rfind('.'); dot != std::string::npos)
+        clip->name.resize(dot);
+    return clip;
+}
+
+} // namespace
+
 void RegisterAudioTypes()
 {
     TypeRegistry::RegisterComponent<AudioSource>("AudioSource");
     Resources::RegisterFileLoader<AudioClip>(
         ".wav", [](const std::vector<unsigned char>& bytes, const std::string& file, std::string& error) -> std::shared_ptr<void> {
-            auto clip = AudioClip::DecodeWAV(bytes, file, error);
-            // Named by its resources path, as the configuration names it.
-            if (clip && clip->name.size() > 4)
-                clip->name.resize(clip->name.size() - 4);
-            return clip;
+            return ClipOrSilence(AudioClip::DecodeWAV(bytes, file, error), file, error);
+        });
+    Resources::RegisterFileLoader<AudioClip>(
+        ".ogg", [](const std::vector<unsigned char>& bytes, const std::string& file, std::string& error) -> std::shared_ptr<void> {
+            return ClipOrSilence(AudioClip::DecodeVorbis(bytes, file, error), file, error);
         });
 }
 

@@ -47,7 +47,8 @@ private:
 };
 
 // Makes the audio types known to scene files and resources: the "AudioSource" component and
-// ".wav" clips (AudioClip). Calling again is harmless.
+// ".ogg" and ".wav" clips (AudioClip; a damaged one is silent after a warning). Calling again is
+// harmless.
 void RegisterAudioTypes();
 
 } // namespace crease

@@ -60,6 +60,18 @@ public:
     // Drops everything, templates included.
     void Clear();
 
+    // Every cached asset that is a T, so a renderer can prepare loaded pictures before they are
+    // first drawn.
+    template <typename T>
+    std::vector<std::shared_ptr<T>> CachedOfType() const
+    {
+        std::vector<std::shared_ptr<T>> out;
+        for (const auto& [path, entry] : cache)
+            if (entry.type == typeid(T))
+                out.push_back(std::static_pointer_cast<T>(entry.asset));
+        return out;
+    }
+
     // The resources path an asset was loaded from, or empty for one made at run time.
     std::string PathOf(const void* asset) const;
     // The path of the template whose root is `object`, or empty.

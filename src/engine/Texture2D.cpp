@@ -17,6 +17,7 @@
 #include <stb_image_write.h>
 
 #include <fstream>
+#include <array>
 #include <iterator>
 
 namespace crease {
@@ -62,13 +63,20 @@ std::shared_ptr<Texture2D> Texture2D::DecodePNG(const std::vector<unsigned char>
         return nullptr;
     }
     auto texture = std::make_shared<Texture2D>(width, height);
+    // The same values as dividing each byte by 255, without a division per channel: a level's
+    // picture is decoded while the game plays on.
+    static const auto unit = [] {
+        std::array<float, 256> table{};
+        for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = static_cast<float>(i) / 255.0f;
+        return table;
+    }();
     // The file stores the top row first; the texture keeps the bottom row first.
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = data + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4;
+        glm::vec4* out = texture->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
         for (int x = 0; x < width; ++x) {
             const unsigned char* p = row + static_cast<size_t>(x) * 4;
-            texture->pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-                glm::vec4(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f);
+            out[x] = glm::vec4(unit[p[0]], unit[p[1]], unit[p[2]], unit[p[3]]);
         }
     }
     stbi_image_free(data);

@@ -41,6 +41,12 @@ Camera* DataManager::camera()
     return _mainCamera.Get();
 }
 
+void DataManager::PrepareLevelAt(int index)
+{
+    if (Engine* engine = Engine::Current())
+        engine->resources().LoadTemplate(Format("Levels/Level{0}", index + 1));
+}
+
 GameObject* DataManager::GetLevelAt(int index)
 {
     Engine* engine = Engine::Current();

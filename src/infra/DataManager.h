@@ -51,6 +51,9 @@ public:
     // A new copy in the scene of level template number index + 1 ("Levels/Level{0}"), or null
     // with the loader's error line when there is none.
     GameObject* GetLevelAt(int index);
+    // Reads level `index`'s template (and its pictures) ahead of its turn, so the frame that
+    // changes levels only copies it.
+    void PrepareLevelAt(int index);
 
     static void DescribeFields(FieldList& f);
     static void Register();

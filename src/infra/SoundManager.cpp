@@ -1,5 +1,7 @@
 #include "infra/SoundManager.h"
 
+#include <algorithm>
+
 #include "engine/AudioClip.h"
 #include "engine/AudioSource.h"
 #include "engine/TypeRegistry.h"
@@ -62,6 +64,8 @@ void SoundManager::PlaySound(std::shared_ptr<AudioClip> clip)
 {
     if (!soundSource)
         return;
+    if (clip && std::find(playedClips.begin(), playedClips.end(), clip) == playedClips.end())
+        playedClips.push_back(clip);
     soundSource->clip = std::move(clip);
     soundSource->Play();
 }

@@ -5,6 +5,7 @@
 #include "engine/Handle.h"
 
 #include <memory>
+#include <vector>
 
 namespace crease {
 
@@ -40,6 +41,11 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDestroy() override;
+
+private:
+    // Every effect played stays loaded: a level change unloads what nothing holds, and decoding
+    // the effect again at its next play would cost that frame.
+    std::vector<std::shared_ptr<AudioClip>> playedClips;
 };
 
 } // namespace crease

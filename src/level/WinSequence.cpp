@@ -31,6 +31,8 @@ constexpr float PICTURE_LIFT = 0.1f;
 constexpr float SHADOW_LIFT = 0.06f;
 constexpr float CENTRE_SECONDS = 0.5f;
 constexpr float ENLARGE_SECONDS = 2.0f;
+// The next level is read this long into the celebration, in a frame with little else to do.
+constexpr float PREPARE_NEXT_SECONDS = 0.5f;
 constexpr float ENLARGE_FACTOR = 1.5f;
 constexpr float FALL_SECONDS = 1.5f;
 constexpr float FALL_Y = -8.0f;
@@ -223,6 +225,13 @@ void LevelController::OnWin(const EventParam&)
         TelemetryManager::LogEvent("ads_interstitial", {{"level", levelNumber}, {"why", "Next Level"}});
     }
     Log::Info("end win");
+    {
+        const Handle<LevelController> self(this);
+        tweens.Float(this, 0.0f, 1.0f, PREPARE_NEXT_SECONDS, [](float) {}).OnComplete([self] {
+            if (LevelController* controller = self.Get())
+                controller->PrepareNextLevel();
+        });
+    }
 
     if (!enlarging) {
         // A level without a flat picture has nothing to enlarge; the sequence still has to end
@@ -264,6 +273,12 @@ void LevelController::OnWinShown()
         break;
     }
     next();
+}
+
+void LevelController::PrepareNextLevel()
+{
+    if (DataManager* data = DataManager::Instance())
+        data->PrepareLevelAt(TemplateIndex(PlayerPrefsManager::currentLevel(), data->publicLevel));
 }
 
 void LevelController::NextLevel()

@@ -1,5 +1,5 @@
 # The desktop side of the executable: window, GL ES 2, OpenAL, and the assets made at build
-# time (the typeface copied from the system, the icons rasterised from our SVGs). Both land in
+# time (the typeface copied from the system, the icons rasterised from our SVGs, the sounds). Both land in
 # the assets folder, where the resources find them; they are not kept in git.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CREASE_DESKTOP REQUIRED IMPORTED_TARGET glfw3 glesv2 openal)
@@ -57,11 +57,36 @@ foreach(svg ${crease_picture_sources})
     COMMENT "Rasterising the album's ${picture}")
   list(APPEND crease_icons ${png})
 endforeach()
-add_custom_target(crease_assets DEPENDS ${crease_font} ${crease_icons})
+# The sounds are synthesised by tools/make-sounds.py and encoded as Ogg Vorbis (oggenc); numpy
+# makes the music's samples, so the script runs under the system's Python, where
+# python3-numpy is.
+find_program(CREASE_OGGENC oggenc)
+if(NOT CREASE_OGGENC)
+  message(FATAL_ERROR "oggenc is missing: install Debian's vorbis-tools (tools/install-deps.sh)")
+endif()
+find_program(CREASE_SOUND_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT CREASE_SOUND_PYTHON)
+  find_program(CREASE_SOUND_PYTHON python3)
+endif()
+execute_process(COMMAND ${CREASE_SOUND_PYTHON} -c "import numpy" RESULT_VARIABLE crease_numpy_missing OUTPUT_QUIET ERROR_QUIET)
+if(crease_numpy_missing)
+  message(FATAL_ERROR "${CREASE_SOUND_PYTHON} cannot import numpy: install Debian's python3-numpy (tools/install-deps.sh)")
+endif()
+set(crease_sounds_stamp ${CMAKE_CURRENT_BINARY_DIR}/sounds.stamp)
+add_custom_command(OUTPUT ${crease_sounds_stamp}
+  COMMAND ${CREASE_SOUND_PYTHON} ${PROJECT_SOURCE_DIR}/tools/make-sounds.py ${PROJECT_SOURCE_DIR}/assets/Sounds
+  COMMAND ${CMAKE_COMMAND} -E touch ${crease_sounds_stamp}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/make-sounds.py
+  COMMENT "Making the sounds (tools/make-sounds.py)")
+add_custom_target(crease_assets DEPENDS ${crease_font} ${crease_icons} ${crease_sounds_stamp})
 add_dependencies(crease crease_assets)
 # The level tests load the shipped levels, whose pictures are made here.
 if(TARGET crease_level_tests)
   add_dependencies(crease_level_tests crease_assets)
+endif()
+# The engine's tests read the shipped sounds.
+if(TARGET crease_engine_tests)
+  add_dependencies(crease_engine_tests crease_assets)
 endif()
 
 # The screenshot test: a virtual display of its own, the test scene's picture, its pixels checked;

@@ -1,8 +1,10 @@
 #include "platform/DesktopApp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,6 +50,13 @@ const std::string USAGE = std::string("usage: ") + Usage::WINDOW + "\n       " +
 double Milliseconds(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double ThreadCpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 // The scene files' component types.
@@ -128,7 +137,6 @@ int RunWindow(const DesktopOptions& options, Window& window, Renderer& renderer,
         session.engine.MakeCurrent();
         ApplicationPause::Notify(now);
     });
-    (void)options;
     FrameLoop loop(session.engine, renderer);
     while (!window.shouldClose()) {
         window.PollEvents();
@@ -140,6 +148,16 @@ int RunWindow(const DesktopOptions& options, Window& window, Renderer& renderer,
             break;
         case FrameLoop::Result::Drawn:
             window.SwapBuffers();
+            // The sound device opens after the first frame is on screen (opening it loads the
+            // system's sound libraries); the launch scene plays nothing before then.
+            if (loop.framesDrawn() == 1) AudioBackend::SetCurrent(AudioBackend::OpenOrSilent(OpenALAudio::Open));
+            if (options.framesGiven && loop.framesDrawn() == 1) {
+                // On the monotonic clock, which a measuring script can read before it starts us.
+                glFinish();
+                std::printf("first frame: %.6f\n", std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
+                std::fflush(stdout);
+            }
+            if (options.framesGiven && loop.framesDrawn() >= static_cast<std::uint64_t>(options.frames)) return 0;
             break;
         }
     }
@@ -156,8 +174,30 @@ int RunOffscreen(const DesktopOptions& options, Renderer& renderer, Session& ses
     }
     std::string script;
     if (!ReadScript(options.scriptPath, script)) return 1;
+    // --profile draws every frame of the script too and times its own CPU work (step and
+    // submission), so a slow frame anywhere in a played session shows.
+    struct ScriptFrame {
+        std::size_t index;
+        double time, step, submit;
+    };
+    std::vector<ScriptFrame> scriptFrames;
+    // The main thread's own CPU time: what the game spends, not what a busy machine or the GPU's
+    // threads add while it waits.
+    double lastFinished = ThreadCpuMilliseconds();
+    if (options.mode == DesktopOptions::Mode::Profile) {
+        session.runner.afterFrame = [&] {
+            target.Bind();
+            const double stepped = ThreadCpuMilliseconds();
+            renderer.Render(session.engine, options.size);
+            const double submitted = ThreadCpuMilliseconds();
+            glFinish();
+            scriptFrames.push_back({scriptFrames.size() + 1, session.runner.time(), stepped - lastFinished, submitted - stepped});
+            lastFinished = ThreadCpuMilliseconds();
+        };
+    }
     bool quit = false;
     if (!options.scriptPath.empty() && !session.runner.RunScript(script, options.scriptPath, quit)) return 1;
+    session.runner.afterFrame = nullptr;
 
     // The frame after the script: its Starts and Updates run, then it is drawn.
     const Clock::time_point frameStart = Clock::now();
@@ -207,6 +247,24 @@ int RunOffscreen(const DesktopOptions& options, Renderer& renderer, Session& ses
                 first.drawCalls);
     std::printf("profile: %d frames: engine step %.4f ms mean (max %.4f), draw submission %.4f ms mean (max %.4f), GPU finish %.4f ms mean\n",
                 options.frames, stepTotal / n, stepMax, submitTotal / n, submitMax, finishTotal / n);
+    if (!scriptFrames.empty()) {
+        constexpr double BUDGET = 4.0;
+        double total = 0;
+        std::size_t over = 0;
+        for (const ScriptFrame& f : scriptFrames) {
+            total += f.step + f.submit;
+            over += f.step + f.submit > BUDGET ? 1 : 0;
+        }
+        std::printf("profile: the script's %zu frames drawn: engine step plus draw submission (thread CPU time) %.4f ms mean, %zu over %.0f ms\n",
+                    scriptFrames.size(), total / static_cast<double>(scriptFrames.size()), over, BUDGET);
+        std::sort(scriptFrames.begin(), scriptFrames.end(),
+                  [](const ScriptFrame& a, const ScriptFrame& b) { return a.step + a.submit > b.step + b.submit; });
+        for (std::size_t i = 0; i < std::min<std::size_t>(std::max<std::size_t>(5, over), scriptFrames.size()); ++i) {
+            const ScriptFrame& f = scriptFrames[i];
+            std::printf("profile:   slowest %zu: frame %zu at %.3f s: %.3f ms (step %.3f, submission %.3f)\n", i + 1,
+                        f.index, f.time, f.step + f.submit, f.step, f.submit);
+        }
+    }
     std::printf("profile: uploads: %zu textures, %zu meshes over the whole run\n", renderer.textureCache().uploads(),
                 renderer.meshCache().uploads());
     return 0;
@@ -247,20 +305,22 @@ bool ParseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& o
         error = "unknown mode \"" + args[0] + "\"";
         return false;
     }
-    const bool profile = options.mode == DesktopOptions::Mode::Profile;
+    const bool frames = options.mode != DesktopOptions::Mode::Screenshot;
     return ReadRunOptions(args, i, options, [&](const std::string& option, const std::string& value, std::string& bad) {
         if (option == "--size") {
             if (!ParseSize(value, options.size))
                 bad = "--size needs WIDTHxHEIGHT in pixels (16 to 8192 each), not \"" + value + "\"";
             return true;
         }
-        if (option == "--frames" && profile) {
+        if (option == "--frames" && frames) {
             char* end = nullptr;
             const long n = std::strtol(value.c_str(), &end, 10);
-            if (end == value.c_str() || *end != 0 || n < 1 || n > 1000000)
+            if (end == value.c_str() || *end != 0 || n < 1 || n > 1000000) {
                 bad = "--frames needs a whole number of frames, not \"" + value + "\"";
-            else
+            } else {
                 options.frames = static_cast<int>(n);
+                options.framesGiven = true;
+            }
             return true;
         }
         return false;
@@ -288,8 +348,6 @@ int RunDesktop(const DesktopOptions& options)
 
     RegisterSceneTypes();
     InstallSharedLevels(options);
-    if (options.mode == DesktopOptions::Mode::Window)
-        AudioBackend::SetCurrent(AudioBackend::OpenOrSilent(OpenALAudio::Open));
     int result = 1;
     {
         Session session;

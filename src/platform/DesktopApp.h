@@ -10,8 +10,9 @@
 namespace crease {
 
 // The desktop modes of the game, all with a GL ES 2 context on a display:
-//   crease --window [--scene NAME] [--data-dir DIR] [--size WxH]
-//       the game in a window (540 x 960 by default), 60 frames a second;
+//   crease --window [--scene NAME] [--data-dir DIR] [--size WxH] [--frames N]
+//       the game in a window (540 x 960 by default), 60 frames a second; with --frames it closes
+//       after N frames and says when its first frame was presented (for start-up measurements);
 //   crease --screenshot FILE.png [--script FILE] [--size WxH] [--scene NAME] [--data-dir DIR]
 //       loads the scene, runs the headless script at the fixed step, then one frame, and writes
 //       what that frame shows as a PNG of the given size;
@@ -24,6 +25,7 @@ struct DesktopOptions : RunOptions {
     std::string output;
     glm::ivec2 size{540, 960};
     int frames = 600;
+    bool framesGiven = false;
 };
 
 // The words from argv[1] on ("--window ...", "--screenshot FILE ..."). False with a message

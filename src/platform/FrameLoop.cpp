@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/AudioBackend.h"
 #include "engine/FrameSystems.h"
 #include "platform/GL.h"
 #include "platform/Renderer.h"
@@ -17,6 +18,7 @@ FrameLoop::Result FrameLoop::Step(const glm::ivec2& size, bool paused)
     // giant step.
     const float delta = std::min(static_cast<float>(std::chrono::duration<double>(now - last).count()), 0.1f);
     last = now;
+    AudioBackend::Current().Update();
     if (size.x <= 0 || size.y <= 0) return Result::Skipped;
     FrameSystems& systems = FrameSystems::Of(engine);
     systems.screenSize = glm::vec2(size);

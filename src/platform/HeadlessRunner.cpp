@@ -204,6 +204,8 @@ HeadlessRunner::HeadlessRunner(Engine& e) : engine(e)
 void HeadlessRunner::Frame()
 {
     FrameSystems::Of(engine).RunFrame(static_cast<float>(Time::FIXED_STEP));
+    if (afterFrame)
+        afterFrame();
 }
 
 void HeadlessRunner::Wait(double seconds)

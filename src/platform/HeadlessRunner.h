@@ -3,6 +3,7 @@
 #include "platform/RunOptions.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
     explicit HeadlessRunner(Engine& engine);
 
     void Frame();
+    // Called after every frame (the desktop's profile draws and times each frame of a script).
+    std::function<void()> afterFrame;
     // Runs whole frames until `seconds` more of simulated time have passed (rounded to frames).
     void Wait(double seconds);
     double time() const;

@@ -14,6 +14,8 @@
 #include "engine/Material.h"
 #include "engine/MeshRenderer.h"
 #include "engine/ParticleSystem.h"
+#include "engine/Resources.h"
+#include "engine/Texture2D.h"
 #include "engine/Transform.h"
 
 namespace crease {
@@ -140,8 +142,13 @@ bool Renderer::Init(const std::string& fontFile, std::string& error)
     glGenTextures(1, &whiteTexture);
     glBindTexture(GL_TEXTURE_2D, whiteTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Sampled like every picture (linear, clamped), so plain and textured draws share the
+    // driver's compiled pipeline state: a software rasteriser compiles one per combination, on
+    // first use, in the frame that needs it.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     std::string fontError;
     if (!ui.Init(fontFile, fontError)) {
         if (fontError.rfind("ui ", 0) == 0) {
@@ -160,6 +167,7 @@ void Renderer::Render(Engine& engine, const glm::ivec2& size)
     glViewport(0, 0, size.x, size.y);
     DrawWorld(engine, size);
     stats.uiItems = ui.Render(engine, size, textures, streamBuffer, whiteTexture, stats.drawCalls);
+    textures.PrepareOne(engine.resources().CachedOfType<Texture2D>());
     // Dropped textures and meshes give their GL memory back now and then, not every frame.
     if (++framesDrawn % 120 == 0) {
         textures.Sweep();
@@ -245,7 +253,10 @@ void Renderer::DrawWorld(Engine& engine, const glm::ivec2& size)
         ++stats.drawCalls;
     };
 
-    glDisable(GL_BLEND);
+    // Opaque meshes blend too: with an alpha of 1 that writes exactly their colour, and they
+    // share the see-through meshes' pipeline state instead of needing one of their own.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);
     for (const MeshItem& item : opaque) draw(item, item.model, item.color, item.texture, item.silhouette);
 

@@ -9,7 +9,7 @@ namespace crease {
 // The command line of each way of running, for --help and for the errors of each mode.
 namespace Usage {
 inline constexpr const char* HEADLESS = "crease --headless [--data-dir DIR] [--script FILE] [--seconds S] [--scene NAME] [--level CODE]";
-inline constexpr const char* WINDOW = "crease --window [--scene NAME] [--data-dir DIR] [--size WxH] [--level CODE]";
+inline constexpr const char* WINDOW = "crease --window [--scene NAME] [--data-dir DIR] [--size WxH] [--frames N] [--level CODE]";
 inline constexpr const char* SCREENSHOT =
     "crease --screenshot FILE.png [--script FILE] [--size WxH] [--scene NAME] [--data-dir DIR] [--level CODE]";
 inline constexpr const char* PROFILE = "crease --profile [--script FILE] [--size WxH] [--scene NAME] [--frames N] [--level CODE]";

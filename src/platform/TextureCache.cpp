@@ -10,9 +10,10 @@ namespace crease {
 
 namespace {
 
+// Rounds half away from zero, as lround does, without its call per channel.
 std::uint8_t Byte(float v)
 {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 } // namespace
@@ -65,6 +66,18 @@ GLuint TextureCache::Get(const std::shared_ptr<Texture2D>& texture)
     entry.height = texture->height();
     ++uploadCount;
     return entry.name;
+}
+
+bool TextureCache::PrepareOne(const std::vector<std::shared_ptr<Texture2D>>& textures)
+{
+    for (const std::shared_ptr<Texture2D>& texture : textures) {
+        if (!texture || texture->empty()) continue;
+        auto it = entries.find(texture.get());
+        if (it != entries.end() && it->second.name != 0 && it->second.texture.lock() == texture) continue;
+        Get(texture);
+        return true;
+    }
+    return false;
 }
 
 void TextureCache::Sweep()

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/GL.h"
 
@@ -18,6 +19,10 @@ public:
 
     // The GL name of the texture, uploaded if needed; 0 for an empty texture.
     GLuint Get(const std::shared_ptr<Texture2D>& texture);
+    // Uploads the first of `textures` that has no GL texture yet, so a picture loaded ahead of
+    // its turn is on the GPU before the frame that draws it; at most one a call keeps frames
+    // short. True when it uploaded one.
+    bool PrepareOne(const std::vector<std::shared_ptr<Texture2D>>& textures);
     // Forgets (and deletes) the GL textures of Texture2Ds nobody holds any more.
     void Sweep();
     void Clear();

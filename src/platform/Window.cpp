@@ -45,7 +45,10 @@ bool Window::Open(const Options& options, std::string& error)
         glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
         glfwWindowHint(GLFW_CONTEXT_CREATION_API, creationApi);
         glfwWindowHint(GLFW_DEPTH_BITS, 24);
-        glfwWindowHint(GLFW_SAMPLES, 4);
+        // No multisampling: it cost a bare window about 200 ms of start-up and 32 MiB here
+        // (docs/performance.md), fold lines are smoothed by their own shader, and the paper's
+        // edges looked the same in screenshots, which never had it.
+        glfwWindowHint(GLFW_SAMPLES, 0);
         glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
         glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
     };

@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace crease {
 namespace {
@@ -102,16 +104,135 @@ TEST(AudioClipWav, TheGameSoundsLoadThroughTheResources)
     engine.resources().SetRoot(std::filesystem::path(CREASE_SOURCE_DIR) / "assets");
     LogCapture log;
     for (const char* path :
-         {"Sounds/Button", "Sounds/Fold", "Sounds/UnFold", "Sounds/Win", "Sounds/UnlockTheme", "Sounds/Fail", "Sounds/Music"}) {
+         {"Sounds/Button", "Sounds/Fold", "Sounds/UnFold", "Sounds/Win", "Sounds/UnlockTheme", "Sounds/Fail"}) {
         auto clip = engine.resources().Load<AudioClip>(path);
         ASSERT_NE(clip, nullptr) << path;
         EXPECT_EQ(clip->name, path);
+        EXPECT_FALSE(clip->streamed()) << path << ": a short effect is decoded once, when it loads";
         EXPECT_GT(clip->length(), 0.05) << path;
         EXPECT_LT(clip->length(), 10.0) << path;
     }
+    auto music = engine.resources().Load<AudioClip>("Sounds/Music");
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->streamed()) << "the music stays compressed until it plays";
+    EXPECT_TRUE(music->samples.empty());
+    EXPECT_GE(music->length(), 60.0) << "a real piece, not a short loop";
     EXPECT_EQ(engine.resources().Load<AudioClip>("Sounds/Fold"), engine.resources().Load<AudioClip>("Sounds/Fold"))
         << "read once and shared";
     EXPECT_TRUE(log.Texts().empty());
+}
+
+// ---- Ogg Vorbis: the shipped sounds' format -----------------------------------------------------
+
+std::vector<unsigned char> ShippedFile(const char* name)
+{
+    std::ifstream in(std::filesystem::path(CREASE_SOURCE_DIR) / "assets" / "Sounds" / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(AudioClipVorbis, BadFilesNameTheFileAndTheFault)
+{
+    std::vector<unsigned char> headerOnly = ShippedFile("Win.ogg");
+    ASSERT_GT(headerOnly.size(), 200u);
+    headerOnly.resize(200); // inside the setup header
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        const char* error;
+    } cases[] = {
+        {"empty", {}, "x.ogg: not an Ogg Vorbis file"},
+        {"a WAVE file", AudioClip{}.EncodeWAV(), "x.ogg: not an Ogg Vorbis file"},
+        {"cut inside its headers", headerOnly, "x.ogg: its headers are damaged or cut short"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(AudioClip::DecodeVorbis(c.bytes, "x.ogg", error), nullptr) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+    }
+}
+
+// A damaged sound in the assets is a warning and silence: the game goes on, and the warning is not
+// repeated each time the sound would play.
+TEST(AudioClipVorbis, ADamagedSoundIsSilentAfterOneWarning)
+{
+    RegisterAudioTypes();
+    const std::filesystem::path root = std::filesystem::path(CREASE_BINARY_DIR) / "audio-damaged-assets";
+    std::filesystem::create_directories(root / "Sounds");
+    std::ofstream(root / "Sounds" / "Fold.ogg", std::ios::binary) << "OggS, then nothing that decodes";
+    Engine engine;
+    engine.resources().SetRoot(root);
+    LogCapture log;
+    auto clip = engine.resources().Load<AudioClip>("Sounds/Fold");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->name, "Sounds/Fold");
+    EXPECT_EQ(clip->length(), 0.0);
+    EXPECT_EQ(engine.resources().Load<AudioClip>("Sounds/Fold"), clip);
+    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{
+                               {LogLevel::Warning, "Sounds/Fold.ogg: damaged Ogg Vorbis data (decoder error 31); it plays as silence"}}));
+}
+
+std::vector<std::int16_t> ReadStream(AudioStream& stream, std::size_t frames, bool loop)
+{
+    std::vector<std::int16_t> out(frames);
+    // Odd piece sizes, as a backend's chunks fall anywhere in the file.
+    std::size_t got = 0;
+    while (got < frames) {
+        const std::size_t n = stream.Read(out.data() + got, std::min<std::size_t>(frames - got, 3001), loop);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    out.resize(got);
+    return out;
+}
+
+TEST(AudioClipVorbis, AStreamGivesTheDecodedSamplesAndLoopsWithoutASeam)
+{
+    const std::vector<unsigned char> bytes = ShippedFile("Win.ogg");
+    std::string error;
+    auto decoded = AudioClip::DecodeVorbis(bytes, "Sounds/Win.ogg", error);
+    ASSERT_NE(decoded, nullptr) << error;
+    auto streamed = AudioClip::DecodeVorbis(bytes, "Sounds/Win.ogg", error, 0.0);
+    ASSERT_NE(streamed, nullptr) << error;
+    ASSERT_TRUE(streamed->streamed());
+    EXPECT_EQ(streamed->frameCount(), decoded->frameCount());
+    EXPECT_EQ(streamed->sampleRate, 22050);
+
+    LogCapture log;
+    AudioStream once(streamed);
+    EXPECT_EQ(ReadStream(once, decoded->frameCount() + 500, false), decoded->samples);
+    EXPECT_TRUE(once.ended());
+
+    AudioStream looped(streamed);
+    const std::size_t n = decoded->frameCount();
+    const std::vector<std::int16_t> three = ReadStream(looped, 3 * n, true);
+    ASSERT_EQ(three.size(), 3 * n);
+    EXPECT_FALSE(looped.ended());
+    for (std::size_t round = 0; round < 3; ++round)
+        EXPECT_TRUE(std::equal(decoded->samples.begin(), decoded->samples.end(), three.begin() + round * n))
+            << "round " << round << " differs from the clip";
+    EXPECT_TRUE(log.Texts().empty());
+}
+
+TEST(AudioClipVorbis, AStreamThatMeetsDamageEndsAfterOneWarning)
+{
+    std::vector<unsigned char> bytes = ShippedFile("Music.ogg");
+    ASSERT_GT(bytes.size(), 100000u);
+    // Pages in the middle overwritten: their checksums fail, the decoder loses its place.
+    std::fill(bytes.begin() + bytes.size() / 2, bytes.begin() + bytes.size() / 2 + 20000, 0x5a);
+    std::string error;
+    auto clip = AudioClip::DecodeVorbis(bytes, "Sounds/Music.ogg", error);
+    ASSERT_NE(clip, nullptr) << error << ": the headers and the last page are intact";
+    LogCapture log;
+    AudioStream stream(clip);
+    const std::vector<std::int16_t> played = ReadStream(stream, 3 * clip->frameCount(), true);
+    EXPECT_LT(played.size(), clip->frameCount());
+    EXPECT_GT(played.size(), clip->frameCount() / 3);
+    EXPECT_TRUE(stream.ended());
+    EXPECT_EQ(stream.Read(nullptr, 100, true), 0u);
+    ASSERT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
+    EXPECT_EQ(log.Texts(LogLevel::Warning)[0].rfind("Sounds/Music.ogg: damaged Ogg Vorbis data after ", 0), 0u)
+        << log.Texts(LogLevel::Warning)[0];
 }
 
 // ---- sources against the silent backend ------------------------------------------------------

@@ -127,6 +127,21 @@ TEST_F(SoundPlayer, SettingsEventsSwitchTheSourcesAtOnce)
     EXPECT_EQ(backend->Playing(), (std::vector<std::string>{"Theme", "Win"}));
 }
 
+// A level change unloads what nothing holds; an effect played before must not be read and
+// decoded again at its next play.
+TEST_F(SoundPlayer, AnEffectPlayedOnceStaysLoaded)
+{
+    Switches(1, 1);
+    SoundManager* player = Spawn();
+    std::shared_ptr<AudioClip> fromFile = engine.resources().Load<AudioClip>("Sounds/Fold");
+    ASSERT_NE(fromFile, nullptr);
+    const AudioClip* loaded = fromFile.get();
+    player->PlaySound(std::move(fromFile));
+    player->PlaySound(win); // the effects source lets go of the fold
+    engine.resources().UnloadUnusedAssets();
+    EXPECT_EQ(engine.resources().Load<AudioClip>("Sounds/Fold").get(), loaded);
+}
+
 TEST_F(SoundPlayer, ANewEffectCutsOffTheOneStillPlaying)
 {
     Switches(0, 1);

@@ -35,7 +35,7 @@ protected:
         previousBackend = AudioBackend::SetCurrent(std::make_shared<SilentAudioBackend>());
         RegisterAudioTypes();
         std::filesystem::create_directories(root / "Sounds");
-        std::filesystem::copy_file(CREASE_SOURCE_DIR "/assets/Sounds/Fail.wav", root / "Sounds/Fail.wav");
+        std::filesystem::copy_file(CREASE_SOURCE_DIR "/assets/Sounds/Fail.ogg", root / "Sounds/Fail.ogg");
         DataManager::cachedInstance->soundDict[SoundType::Fail] = "Sounds/Fail";
         PlayerPrefsManager::sound(1);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -238,9 +239,23 @@ TEST(RendererCaches, UploadOnlyWhenTheVersionMoves)
     EXPECT_EQ(meshes.Get(mesh)->count, 3);
     EXPECT_EQ(meshes.uploads(), 2u);
 
+    // Loaded pictures go up ahead of their first draw, one a call.
+    auto first = std::make_shared<Texture2D>(2, 2), second = std::make_shared<Texture2D>(2, 2);
+    const std::vector<std::shared_ptr<Texture2D>> loaded = {texture, std::make_shared<Texture2D>(), first, second};
+    EXPECT_TRUE(textures.PrepareOne(loaded));
+    EXPECT_EQ(textures.uploads(), 3u) << "the uploaded and the empty ones are passed over";
+    EXPECT_TRUE(textures.PrepareOne(loaded));
+    EXPECT_FALSE(textures.PrepareOne(loaded)) << "all are on the GPU";
+    EXPECT_EQ(textures.uploads(), 4u);
+    const GLuint prepared = textures.Get(second);
+    EXPECT_EQ(textures.uploads(), 4u) << "its first draw uploads nothing";
+    EXPECT_NE(prepared, 0u);
+
     textures.Clear();
     meshes.Clear();
     texture.reset();
+    first.reset();
+    second.reset();
     mesh.reset();
     textures.Sweep();
     meshes.Sweep();
@@ -307,7 +322,8 @@ TEST(DesktopCommandLine, Options)
         {{"--screenshot", "--size", "300x400"}, false, "--screenshot needs the PNG file to write"},
         {{"--window", "--size", "300"}, false, "--size needs WIDTHxHEIGHT in pixels (16 to 8192 each), not \"300\""},
         {{"--window", "--size", "8x8"}, false, "--size needs WIDTHxHEIGHT in pixels (16 to 8192 each), not \"8x8\""},
-        {{"--window", "--frames", "3"}, false, "unknown option \"--frames\""},
+        {{"--window", "--frames", "3"}, true, ""},
+        {{"--screenshot", "a.png", "--frames", "3"}, false, "unknown option \"--frames\""},
         {{"--profile", "--frames", "0"}, false, "--frames needs a whole number of frames, not \"0\""},
         {{"--window", "--scene"}, false, "--scene needs a value"},
     };
@@ -359,6 +375,37 @@ TEST(OpenALSound, VoicesOnTheNullDeviceAndSilenceWithoutOne)
     EXPECT_FALSE(audio->IsPlaying(looped));
     EXPECT_TRUE(audio->IsPlaying(longOnce));
     audio->Stop(12345);
+}
+
+// A streamed clip (the music) plays from its few buffers, refilled by Update: once, it ends; looped,
+// it goes on past its end; stopped, its buffers go with its source.
+TEST(OpenALSound, StreamedClipsPlayFromTheirDecoderOnTheNullDevice)
+{
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    std::string reason;
+    std::shared_ptr<AudioBackend> audio = OpenALAudio::Open(reason);
+    ASSERT_NE(audio, nullptr) << reason;
+    std::ifstream in(std::filesystem::path(CREASE_DEFAULT_ASSETS) / "Sounds" / "Button.ogg", std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string error;
+    std::shared_ptr<AudioClip> clip = AudioClip::DecodeVorbis(bytes, "Sounds/Button.ogg", error, 0.0);
+    ASSERT_NE(clip, nullptr) << error;
+    ASSERT_TRUE(clip->streamed());
+    ASSERT_LT(clip->length(), 0.1);
+    LogCapture log;
+    const AudioBackend::Voice once = audio->Play(clip, false, 1.0f);
+    const AudioBackend::Voice looped = audio->Play(clip, true, 1.0f);
+    ASSERT_NE(once, 0u);
+    ASSERT_NE(looped, 0u);
+    for (int frame = 0; frame < 30; ++frame) {
+        audio->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(audio->IsPlaying(once)) << "a streamed clip played once ends";
+    EXPECT_TRUE(audio->IsPlaying(looped)) << "a looped one goes on past its end";
+    audio->Stop(looped);
+    EXPECT_FALSE(audio->IsPlaying(looped));
+    EXPECT_TRUE(log.Texts().empty());
 }
 
 // Run by its own test with ALSOFT_DRIVERS naming no driver (OpenAL reads it once a process).
