@@ -53,8 +53,9 @@ include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/src/platform/web/compat)
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 # Saved data and level files are read with exceptions caught at their edges, so catching stays on.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+set(CREASE_WEB_EXCEPTIONS "-fexceptions" CACHE STRING "How the browser build catches C++ exceptions: -fexceptions (in JavaScript) or -fwasm-exceptions")
+add_compile_options(${CREASE_WEB_EXCEPTIONS})
+add_link_options(${CREASE_WEB_EXCEPTIONS})
 
 # The page: index.html from web/shell.html, index.js, index.wasm, and the assets packed into
 # index.data.

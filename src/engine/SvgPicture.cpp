@@ -1040,7 +1040,9 @@ private:
                 i = semi + 1;
             }
         }
-        for (const auto& [key, value] : props) {
+        for (const auto& prop : props) {
+            const std::string& key = prop.first;
+            const std::string& value = prop.second;
             double v = 0;
             auto number = [&](double lo, double hi) {
                 if (!ReadLength(value, v)) return FailAt(n, key + " \"" + value + "\" is not a number");

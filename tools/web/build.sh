@@ -41,7 +41,16 @@ emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DCREASE_TESTS=OFF
   -DCREASE_WEB_LINK_OPT="${CREASE_WEB_LINK_OPT:--Oz}" >/dev/null
 cmake --build "$out" -j "$jobs" --target crease_web
 
+# The copies a web host serves to browsers that take them (tools/web/serve.py does): brotli at
+# its densest, and gzip for the rest.
+command -v brotli >/dev/null 2>&1 || {
+  echo "tools/web/build.sh: brotli is missing; tools/install-deps.sh installs it (Debian: brotli)" >&2
+  exit 1
+}
 echo "== built $out:"
+printf '  %-11s %9s %9s %9s\n' file bytes gzip brotli
 for f in index.html index.js index.wasm index.data; do
-  printf '  %-11s %9d bytes\n' "$f" "$(stat -c %s "$out/$f")"
+  gzip -9 -n -c "$out/$f" >"$out/$f.gz"
+  brotli -f -q 11 -o "$out/$f.br" "$out/$f"
+  printf '  %-11s %9d %9d %9d\n' "$f" "$(stat -c %s "$out/$f")" "$(stat -c %s "$out/$f.gz")" "$(stat -c %s "$out/$f.br")"
 done
