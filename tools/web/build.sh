@@ -53,5 +53,7 @@ printf '  %-11s %9s %9s %9s\n' file bytes gzip brotli
 for f in index.html index.js index.wasm index.data; do
   gzip -9 -n -c "$out/$f" >"$out/$f.gz"
   brotli -f -q 11 -o "$out/$f.br" "$out/$f"
+  # brotli gives its copy the file's time; the server sends a copy only if it is not older.
+  touch "$out/$f.br"
   printf '  %-11s %9d %9d %9d\n' "$f" "$(stat -c %s "$out/$f")" "$(stat -c %s "$out/$f.gz")" "$(stat -c %s "$out/$f.br")"
 done

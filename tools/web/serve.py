@@ -6,11 +6,12 @@
 A file is sent as its brotli (FILE.br) or gzip (FILE.gz) copy, made by the build beside it,
 when the browser accepts that encoding, with Content-Encoding and Vary: Accept-Encoding, and
 always with the type of the file itself (application/wasm for the game, so the browser compiles
-it while it arrives). Nothing outside DIR is served, and the compressed copies are not served
-under their own names.
+it while it arrives). Only the page's own files at the top of DIR are served: the build keeps its
+own files beside them.
 """
 import http.server
 import os
+import re
 import sys
 import urllib.parse
 
@@ -25,6 +26,8 @@ TYPES = {
     ".ogg": "audio/ogg",
 }
 ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
+# The page's kinds of files (as web/tests/lib/shipped.mjs counts them).
+SHIPPED = re.compile(r"^[^/]+\.(html|js|mjs|wasm|data|css|ico|png|svg|webmanifest|woff2?)$", re.I)
 
 
 def accepted(header):
@@ -54,9 +57,9 @@ def make_handler(root):
             path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
             if path.endswith("/"):
                 path += "index.html"
-            file = os.path.realpath(os.path.join(root, path.lstrip("/")))
-            if (not file.startswith(root + os.sep) or not os.path.isfile(file)
-                    or file.endswith(tuple(ext for _, ext in ENCODINGS))):
+            name = path.lstrip("/")
+            file = os.path.join(root, name)
+            if not SHIPPED.match(name) or not os.path.isfile(file):
                 self.send_error(404)
                 return
             send, encoding = file, None
