@@ -27,8 +27,13 @@ namespace crease {
 
 namespace {
 
+// Bounds that keep a damaged or hostile file from taking the memory or the stack: the side and
+// area of a drawing, the nesting of elements and references, and of layers drawn apart.
 constexpr int MAX_SIDE = 4096;
+constexpr long MAX_AREA = 2048L * 2048L;
 constexpr int MAX_DEPTH = 32;
+constexpr int MAX_XML_DEPTH = 256;
+constexpr int MAX_LAYERS = 4;
 // How far (device pixels) a straight piece may stray from the curve it stands for: fine enough
 // that a circle of a few pixels keeps its area to a fraction of a percent.
 constexpr double FLATNESS = 0.01;
@@ -115,6 +120,7 @@ public:
                     if (p >= s.size()) return Fail("<" + node->tag + "> is not closed");
                     if (s[p] == '>') {
                         ++p;
+                        if (stack.size() >= MAX_XML_DEPTH) return Fail("elements are nested more than " + std::to_string(MAX_XML_DEPTH) + " deep");
                         stack.push_back(std::move(node));
                         break;
                     }
@@ -962,8 +968,9 @@ public:
         if (!ws && box.size() == 4) w = box[2];
         if (!hs && box.size() == 4) h = box[3];
         const int W = static_cast<int>(std::lround(w)), H = static_cast<int>(std::lround(h));
-        if (W <= 0 || H <= 0 || W > MAX_SIDE || H > MAX_SIDE)
-            return Fail("the drawing must have a width and height from 1 to " + std::to_string(MAX_SIDE) + " pixels, it has " +
+        if (W <= 0 || H <= 0 || W > MAX_SIDE || H > MAX_SIDE || static_cast<long>(W) * H > MAX_AREA)
+            return Fail("the drawing must have a width and height from 1 to " + std::to_string(MAX_SIDE) + " pixels and at most " +
+                        std::to_string(MAX_AREA) + " pixels in all, it has " +
                         std::to_string(W) + " x " + std::to_string(H));
         canvasW = W;
         canvasH = H;
@@ -1193,15 +1200,19 @@ private:
         if (const std::string* t = pat.Attr("patternTransform"); t && !ReadTransform(*t, transform, error)) return FailAt(pat, error);
         const Affine toDevice = ctm.Then(transform);
         const double scale = toDevice.Scale();
-        const int tw = std::clamp(static_cast<int>(std::lround(w * scale)), 1, MAX_SIDE);
-        const int th = std::clamp(static_cast<int>(std::lround(h * scale)), 1, MAX_SIDE);
+        if (inPattern) return FailAt(pat, "a pattern's content is painted with another pattern, which is not drawn");
+        // A tile larger than the drawing shows no more than the drawing's size of it.
+        const int tw = std::clamp(static_cast<int>(std::lround(w * scale)), 1, std::max(canvasW, 1));
+        const int th = std::clamp(static_cast<int>(std::lround(h * scale)), 1, std::max(canvasH, 1));
         auto tile = std::make_shared<Layer>(tw, th);
         const Affine tileSpace{tw / w, 0, 0, th / h, 0, 0};
         const int savedW = canvasW, savedH = canvasH;
         canvasW = tw;
         canvasH = th;
         Style style;
+        inPattern = true;
         const bool drawn = Children(pat, tileSpace, style, *tile, nullptr, depth + 1);
+        inPattern = false;
         canvasW = savedW;
         canvasH = savedH;
         if (!drawn) return false;
@@ -1411,8 +1422,12 @@ private:
         const bool bothPaints = style.fill != "none" && style.stroke != "none";
         // Group opacity blends the finished group, so the group is drawn apart first.
         if (opacity < 1 && (group || bothPaints)) {
+            if (layers >= MAX_LAYERS) return FailAt(n, "group opacity is nested more than " + std::to_string(MAX_LAYERS) + " deep");
             Layer layer(canvasW, canvasH);
-            if (!Contents(n, ctm, style, layer, nullptr, 1.0, depth)) return false;
+            ++layers;
+            const bool drawn = Contents(n, ctm, style, layer, nullptr, 1.0, depth);
+            --layers;
+            if (!drawn) return false;
             for (std::size_t k = 0; k < layer.px.size(); ++k) {
                 float a = static_cast<float>(opacity);
                 if (clip) a *= (*clip)[k];
@@ -1467,6 +1482,8 @@ private:
     std::map<std::string, const Node*> ids;
     int canvasW = 0, canvasH = 0;
     std::vector<float> scratch;
+    bool inPattern = false;
+    int layers = 0;
 };
 
 } // namespace

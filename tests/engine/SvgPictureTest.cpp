@@ -160,6 +160,7 @@ TEST(SvgPictureTest, FaultsAreNamed)
         {"<png/>", "the top element is <png>, not <svg>"},
         {"<svg width=\"0\" height=\"10\"/>", "width and height from 1 to 4096"},
         {"<svg width=\"9000\" height=\"10\"/>", "width and height from 1 to 4096"},
+        {"<svg width=\"4096\" height=\"4096\"/>", "at most 4194304 pixels in all"},
         {"<svg width=\"ten\" height=\"10\"/>", "width \"ten\" is not a length"},
         {"<svg width=\"10\" height=\"10\">\n<text>hi</text></svg>", "line 2: <text>: is not drawn"},
         {"<svg width=\"10\" height=\"10\"><rect width=\"4\" height=\"4\" fill=\"#12\"/></svg>", "\"#12\" is not a colour"},
@@ -170,7 +171,18 @@ TEST(SvgPictureTest, FaultsAreNamed)
         {"<svg width=\"10\" height=\"10\"><g transform=\"spin(3)\"/></svg>", "is not a transform"},
         {"<svg width=\"10\" height=\"10\"><rect width=\"4\" height=\"4\" mask=\"url(#m)\"/></svg>", "mask is not drawn"},
         {"<svg width=\"10\" height=\"10\"><g id=\"a\"><use href=\"#a\"/></g></svg>", "nested too deep"},
+        {"<svg width=\"10\" height=\"10\"><defs><pattern id=\"p\" width=\"2\" height=\"2\" patternUnits=\"userSpaceOnUse\">"
+         "<rect width=\"2\" height=\"2\" fill=\"url(#p)\"/></pattern></defs><rect width=\"9\" height=\"9\" fill=\"url(#p)\"/></svg>",
+         "painted with another pattern"},
+        {"<svg width=\"10\" height=\"10\"><g opacity=\".5\"><g opacity=\".5\"><g opacity=\".5\"><g opacity=\".5\">"
+         "<g opacity=\".5\"><rect width=\"2\" height=\"2\"/></g></g></g></g></g></svg>", "group opacity is nested more than 4 deep"},
     };
+    // Elements nested without end (a damaged file) are refused before they reach the stack.
+    std::string deep = "<svg width=\"10\" height=\"10\">";
+    for (int k = 0; k < 100000; ++k) deep += "<g>";
+    std::string error;
+    EXPECT_EQ(Texture2D::DecodeSVG(std::vector<unsigned char>(deep.begin(), deep.end()), "Pictures/Deep.svg", error), nullptr);
+    EXPECT_NE(error.find("nested more than 256 deep"), std::string::npos) << error;
     for (const Case& c : cases) {
         const std::string svg = c.svg;
         std::string error;
