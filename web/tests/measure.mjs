@@ -1,7 +1,9 @@
 // The shipped build's size and the start-up times of both builds in headless Chromium:
 // `node measure.mjs SHIP_DIR` (through `web/tests/run.sh --measure`, which serves the builds).
 // Prints Markdown tables and exits 1 when a target is missed. CREASE_MEASURE_LOADS sets how many
-// loads of each page (7 unless set).
+// loads of each page (7 unless set). With CREASE_WEB_BASE_BUILT=1 (run.sh sets it for
+// CREASE_WEB_BASE_BUILD) another shipped build, served at /base/, takes its turn between the peer
+// and the shipped build, so that both builds are measured in the same run.
 import { existsSync, readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { spawnSync } from 'node:child_process';
@@ -104,9 +106,11 @@ async function loadOnce(page, waitForLevel1) {
 
 // Loads take turns, so that a change of the machine's load hits the peer and both builds alike.
 const testBuilt = process.env.CREASE_WEB_TEST_BUILT === '1';
-const blank = [], ship = [], test = [];
+const baseBuilt = process.env.CREASE_WEB_BASE_BUILT === '1';
+const blank = [], base = [], ship = [], test = [];
 for (let i = 0; i < LOADS; i++) {
   blank.push(await loadOnce('blank/index.html', false));
+  if (baseBuilt) base.push(await loadOnce('base/index.html', false));
   ship.push(await loadOnce(process.env.CREASE_WEB_SHIP_PAGE, false));
   if (testBuilt) test.push(await loadOnce(process.env.CREASE_WEB_TEST_PAGE, true));
 }
@@ -137,6 +141,7 @@ console.log(`\nStart-up in headless Chromium (swiftshader WebGL, 390 × 844 at 2
 console.log('| moment | median | loads |');
 console.log('|---|---|---|');
 console.log(row('peer, a page drawing one WebGL triangle: first frame on screen', blank, 'firstFrame'));
+if (baseBuilt) console.log(row(`other build (${process.env.CREASE_WEB_BASE_BUILD}): first frame on screen`, base, 'firstFrame'));
 console.log(row('shipped: load event', ship, 'loadEvent'));
 console.log(row('shipped: loading message hidden', ship, 'loadingHidden'));
 console.log(row('shipped: first frame on screen', ship, 'firstFrame'));
@@ -149,6 +154,7 @@ const overPeer = pairs(ship, 'firstFrame', blank, 'firstFrame');
 console.log('\nPaired, each load against the peer\'s load of the same turn (ms):\n');
 console.log('| difference | median | loads |');
 console.log('|---|---|---|');
+if (baseBuilt) console.log(pairedRow('other build first frame − peer first frame', pairs(base, 'firstFrame', blank, 'firstFrame')));
 console.log(pairedRow('shipped first frame − peer first frame', overPeer));
 if (testBuilt) {
   console.log(pairedRow('test build first frame − peer first frame', pairs(test, 'firstFrame', blank, 'firstFrame')));
@@ -163,6 +169,6 @@ const checks = [
 ];
 console.log('');
 for (const [what, ok, text] of checks) console.log(`${ok ? 'met   ' : 'MISSED'} ${what}: ${text}`);
-const path = saveText('measure.json', JSON.stringify({ files, total, blank, ship, test }, null, 2) + '\n');
+const path = saveText('measure.json', JSON.stringify({ files, total, blank, base, ship, test }, null, 2) + '\n');
 console.log(`figures: ${path}`);
 process.exit(checks.every(([, ok]) => ok) ? 0 : 1);
