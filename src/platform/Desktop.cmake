@@ -73,9 +73,11 @@ file(GLOB crease_picture_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/
 foreach(svg ${crease_picture_sources})
   get_filename_component(picture ${svg} NAME_WE)
   set(png ${PROJECT_SOURCE_DIR}/assets/Album/${picture}.png)
+  # In a palette, as the icons are: half the bytes of the page's download for these thirty.
   add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_SOURCE_DIR}/assets/Album
-    COMMAND ${CREASE_RSVG_CONVERT} --zoom 0.3 --output ${png} ${svg}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_SOURCE_DIR}/assets/Album ${PROJECT_BINARY_DIR}/album-rgba
+    COMMAND ${CREASE_RSVG_CONVERT} --zoom 0.3 --output ${PROJECT_BINARY_DIR}/album-rgba/${picture}.png ${svg}
+    COMMAND ${CREASE_PNGQUANT} --force --strip --speed 1 --nofs --output ${png} 256 ${PROJECT_BINARY_DIR}/album-rgba/${picture}.png
     DEPENDS ${svg}
     COMMENT "Rasterising the album's ${picture}")
   list(APPEND crease_icons ${png})
