@@ -975,18 +975,7 @@ public:
         canvasW = W;
         canvasH = H;
         Affine view;
-        if (box.size() == 4) {
-            const std::string* par = root.Attr("preserveAspectRatio");
-            double sx = W / box[2], sy = H / box[3];
-            double tx = 0, ty = 0;
-            if (!par || *par != "none") {
-                const double s = std::min(sx, sy);
-                tx = (W - box[2] * s) / 2;
-                ty = (H - box[3] * s) / 2;
-                sx = sy = s;
-            }
-            view = {sx, 0, 0, sy, tx - box[0] * sx, ty - box[1] * sy};
-        }
+        if (!ViewBox(root, W, H, view)) return nullptr;
         Layer canvas(W, H);
         Style style;
         if (!Children(root, view, style, canvas, nullptr, 0)) return nullptr;
@@ -1004,6 +993,35 @@ private:
     {
         if (error.empty()) error = "line " + std::to_string(n.line) + ": <" + n.tag + ">: " + what;
         return false;
+    }
+
+    // The viewBox of `n` fitted into a viewport of w × h by its preserveAspectRatio.
+    bool ViewBox(const Node& n, double w, double h, Affine& out)
+    {
+        out = Affine{};
+        const std::string* vb = n.Attr("viewBox");
+        if (!vb) return true;
+        std::vector<double> box;
+        if (!ReadNumbers(*vb, box) || box.size() != 4 || box[2] <= 0 || box[3] <= 0)
+            return FailAt(n, "viewBox \"" + *vb + "\" is not four numbers with a positive width and height");
+        double sx = w / box[2], sy = h / box[3];
+        double tx = 0, ty = 0;
+        const std::string par = n.Attr("preserveAspectRatio") ? *n.Attr("preserveAspectRatio") : "xMidYMid meet";
+        if (par != "none") {
+            const bool slice = par.find("slice") != std::string::npos;
+            const std::string align = par.substr(0, par.find(' '));
+            if (align.size() != 8 || align[0] != 'x' || align[4] != 'Y')
+                return FailAt(n, "preserveAspectRatio \"" + par + "\" cannot be read");
+            auto where = [](const std::string& a) { return a == "Min" ? 0.0 : a == "Mid" ? 0.5 : a == "Max" ? 1.0 : -1.0; };
+            const double ax = where(align.substr(1, 3)), ay = where(align.substr(5, 3));
+            if (ax < 0 || ay < 0) return FailAt(n, "preserveAspectRatio \"" + par + "\" cannot be read");
+            const double s = slice ? std::max(sx, sy) : std::min(sx, sy);
+            tx = (w - box[2] * s) * ax;
+            ty = (h - box[3] * s) * ay;
+            sx = sy = s;
+        }
+        out = {sx, 0, 0, sy, tx - box[0] * sx, ty - box[1] * sy};
+        return true;
     }
 
     void Index(const Node& n)
@@ -1393,10 +1411,10 @@ private:
         static const char* const skipped[] = {"defs", "clipPath", "linearGradient", "pattern", "title", "desc", "metadata", "stop"};
         for (const char* s : skipped)
             if (n.tag == s) return true;
-        static const char* const drawn[] = {"g", "use", "path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
+        static const char* const drawn[] = {"g", "svg", "use", "path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
         if (std::none_of(std::begin(drawn), std::end(drawn), [&](const char* d) { return n.tag == d; }))
             return FailAt(n, "is not drawn by the game's picture reader (it draws path, rect, circle, ellipse, line, polyline, "
-                             "polygon, g and use, with clipPath, linearGradient and pattern)");
+                             "polygon, g, svg and use, with clipPath, linearGradient and pattern)");
         if (depth > MAX_DEPTH) return FailAt(n, "is nested too deep (more than " + std::to_string(MAX_DEPTH) + " levels)");
         Style style = inherited;
         double opacity = 1;
@@ -1418,7 +1436,7 @@ private:
         }
         if (opacity <= 0) return true;
 
-        const bool group = n.tag == "g" || n.tag == "use";
+        const bool group = n.tag == "g" || n.tag == "use" || n.tag == "svg";
         const bool bothPaints = style.fill != "none" && style.stroke != "none";
         // Group opacity blends the finished group, so the group is drawn apart first.
         if (opacity < 1 && (group || bothPaints)) {
@@ -1442,6 +1460,28 @@ private:
     bool Contents(const Node& n, const Affine& ctm, const Style& style, Layer& target, const Mask* clip, double opacity, int depth)
     {
         if (n.tag == "g") return Children(n, ctm, style, target, clip, depth);
+        if (n.tag == "svg") {
+            // A drawing inside the drawing: its viewport at x, y, its viewBox fitted into it, and
+            // nothing of it drawn outside the viewport.
+            double x = 0, y = 0, w = 0, h = 0;
+            for (auto [key, v] : {std::pair{"x", &x}, std::pair{"y", &y}, std::pair{"width", &w}, std::pair{"height", &h}})
+                if (const std::string* a = n.Attr(key); a && !ReadLength(*a, *v)) return FailAt(n, std::string(key) + " is not a length in pixels");
+            if (!n.Attr("width") || !n.Attr("height")) return FailAt(n, "a drawing inside the drawing needs its width and height");
+            if (w <= 0 || h <= 0) return true;
+            Affine fit;
+            if (!ViewBox(n, w, h, fit)) return false;
+            Mask own;
+            Path viewport;
+            viewport.push_back({{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, true});
+            Coverage cov = Rasteriser(ToDevice(viewport, ctm), canvasW, canvasH, scratch).Finish(false);
+            own.assign(static_cast<std::size_t>(canvasW) * canvasH, 0.0f);
+            for (int yy = cov.y0; yy < cov.y0 + cov.h; ++yy)
+                for (int xx = cov.x0; xx < cov.x0 + cov.w; ++xx) {
+                    const std::size_t k = static_cast<std::size_t>(yy) * canvasW + xx;
+                    own[k] = cov.At(xx, yy) * (clip ? (*clip)[k] : 1.0f);
+                }
+            return Children(n, ctm.Then(Affine{1, 0, 0, 1, x, y}).Then(fit), style, target, &own, depth);
+        }
         if (n.tag == "use") {
             const std::string* href = n.Attr("href") ? n.Attr("href") : n.Attr("xlink:href");
             if (!href) return FailAt(n, "has no href");

@@ -142,6 +142,13 @@ TEST(SvgPictureTest, ShapesPaintsAndCoverage)
     auto viewBox = Draw(R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" viewBox="0 0 10 10"><rect width="5" height="5"/></svg>)svg");
     ASSERT_TRUE(viewBox);
     EXPECT_NEAR(AlphaSum(*viewBox), 100, 1e-3);
+    // A drawing inside the drawing fills its viewport ("slice") and nothing outside it.
+    auto nested = Draw(Svg(10, 10, R"svg(<svg x="2" y="3" width="4" height="4" viewBox="0 0 2 1" preserveAspectRatio="xMidYMid slice">
+        <rect width="2" height="1" fill="#f00"/></svg>)svg"));
+    ASSERT_TRUE(nested);
+    EXPECT_NEAR(AlphaSum(*nested), 16, 1e-3);
+    ExpectColour(At(*nested, 2, 3), red, "the viewport's corner");
+    ExpectColour(At(*nested, 1, 3), clear, "left of the viewport");
 }
 
 // Damaged or unsupported files: nothing, and an error that names the file and the fault.
