@@ -52,9 +52,13 @@ add_compile_options("SHELL:-include ${PROJECT_SOURCE_DIR}/src/platform/web/compa
 include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/src/platform/web/compat)
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 
-# Saved data and level files are read with exceptions caught at their edges, so catching stays on.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# Saved data and level files are read with exceptions caught at their edges, so catching stays on:
+# with WebAssembly's own exception handling, which every browser with WebGL and WebAssembly of
+# this decade has, and which takes 21 KB (gzip) off the wasm and 2 KB off the script against
+# emscripten's exceptions in JavaScript (docs/performance.md).
+set(CREASE_WEB_EXCEPTIONS "-fwasm-exceptions" CACHE STRING "How the browser build catches C++ exceptions: -fwasm-exceptions or -fexceptions (in JavaScript)")
+add_compile_options(${CREASE_WEB_EXCEPTIONS})
+add_link_options(${CREASE_WEB_EXCEPTIONS})
 
 # The page: index.html from web/shell.html, index.js, index.wasm, and the assets packed into
 # index.data.
@@ -103,6 +107,12 @@ function(crease_web_page)
     -sMIN_WEBGL_VERSION=1
     -sMAX_WEBGL_VERSION=1
     -sEXIT_RUNTIME=0
+    # The smaller allocator (3 KB less gzip), and no GL emulation of extension names the
+    # renderer never asks for.
+    -sMALLOC=emmalloc
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+    -sGL_EXTENSIONS_IN_PREFIXED_FORMAT=0
+    -sGL_EMULATE_GLES_VERSION_STRING_FORMAT=0
     # The page's glue (EM_JS in src/platform/web/) hands texts over in memory from malloc.
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   )

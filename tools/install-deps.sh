@@ -10,7 +10,7 @@ packages=(
   libpolyclipping-dev libboost-dev
   clang
   libglfw3-dev libgles-dev libegl-dev libopenal-dev librsvg2-dev librsvg2-bin fonts-quicksand
-  vorbis-tools
+  vorbis-tools pngquant fonttools brotli
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   time
   emscripten node-acorn

@@ -25,6 +25,10 @@ void RegisterRenderTypes()
         ".png", [](const std::vector<unsigned char>& bytes, const std::string& file, std::string& error) -> std::shared_ptr<void> {
             return Texture2D::DecodePNG(bytes, file, error);
         });
+    Resources::RegisterFileLoader<Texture2D>(
+        ".svg", [](const std::vector<unsigned char>& bytes, const std::string& file, std::string& error) -> std::shared_ptr<void> {
+            return Texture2D::DecodeSVG(bytes, file, error);
+        });
 }
 
 } // namespace crease

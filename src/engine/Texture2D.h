@@ -43,6 +43,11 @@ public:
     // The same from bytes in memory; nothing, with `error` naming the file, when undecodable.
     static std::shared_ptr<Texture2D> DecodePNG(const std::vector<unsigned char>& bytes, const std::string& file,
                                                 std::string& error);
+    // Draws an SVG drawing of the game's own (src/engine/SvgPicture.cpp says which part of SVG)
+    // at its width and height in pixels; nothing, with `error` naming the file and the fault,
+    // when it cannot.
+    static std::shared_ptr<Texture2D> DecodeSVG(const std::vector<unsigned char>& bytes, const std::string& file,
+                                                std::string& error);
     // Writes the texture as an 8-bit RGBA PNG; false (with an error line) when it cannot.
     bool SavePNG(const std::string& path) const;
 

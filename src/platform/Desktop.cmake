@@ -10,49 +10,74 @@ set(crease_font ${PROJECT_SOURCE_DIR}/assets/Fonts/Quicksand-Medium.ttf)
 if(NOT EXISTS ${crease_font_source})
   message(FATAL_ERROR "${crease_font_source} is missing: install Debian's fonts-quicksand (tools/install-deps.sh)")
 endif()
+# The typeface keeps the characters the game's text can show (the font atlas bakes U+0020 to
+# U+00FF, src/platform/FontAtlas.h) and none of the layout tables or hints the atlas never reads:
+# a quarter of the file, for the same letters.
+find_program(CREASE_PYFTSUBSET pyftsubset)
+if(NOT CREASE_PYFTSUBSET)
+  message(FATAL_ERROR "pyftsubset is missing: install Debian's fonttools (tools/install-deps.sh)")
+endif()
 add_custom_command(OUTPUT ${crease_font}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_SOURCE_DIR}/assets/Fonts
-  COMMAND ${CMAKE_COMMAND} -E copy ${crease_font_source} ${crease_font}
+  COMMAND ${CREASE_PYFTSUBSET} ${crease_font_source} --unicodes=U+0020-00FF --no-hinting --layout-features=
+    --drop-tables+=GPOS,GSUB,GDEF,kern --output-file=${crease_font}
   DEPENDS ${crease_font_source}
-  COMMENT "Copying the Quicksand typeface into assets/Fonts")
+  COMMENT "Cutting the Quicksand typeface to the game's characters into assets/Fonts")
 
 find_program(CREASE_RSVG_CONVERT rsvg-convert)
 if(NOT CREASE_RSVG_CONVERT)
   message(FATAL_ERROR "rsvg-convert is missing: install Debian's librsvg2-bin (tools/install-deps.sh)")
+endif()
+find_program(CREASE_PNGQUANT pngquant)
+if(NOT CREASE_PNGQUANT)
+  message(FATAL_ERROR "pngquant is missing: install Debian's pngquant (tools/install-deps.sh)")
 endif()
 file(GLOB crease_icon_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/icons/*.svg)
 set(crease_icons)
 foreach(svg ${crease_icon_sources})
   get_filename_component(icon ${svg} NAME_WE)
   set(png ${PROJECT_SOURCE_DIR}/assets/Icons/${icon}.png)
+  # Flat icons lose nothing to be seen in a palette of 256 colours, and take half the bytes.
   add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_SOURCE_DIR}/assets/Icons
-    COMMAND ${CREASE_RSVG_CONVERT} --zoom 1.5 --output ${png} ${svg}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_SOURCE_DIR}/assets/Icons ${PROJECT_BINARY_DIR}/icons-rgba
+    COMMAND ${CREASE_RSVG_CONVERT} --zoom 1.5 --output ${PROJECT_BINARY_DIR}/icons-rgba/${icon}.png ${svg}
+    COMMAND ${CREASE_PNGQUANT} --force --strip --speed 1 --nofs --output ${png} 256 ${PROJECT_BINARY_DIR}/icons-rgba/${icon}.png
     DEPENDS ${svg}
     COMMENT "Rasterising icon ${icon}")
   list(APPEND crease_icons ${png})
 endforeach()
-# Level pictures and theme art are drawn at their own size (the SVG's width and height) and land
-# beside their sources.
+# Level pictures and theme art ship as their SVG sources, which the game draws when it loads them
+# (src/engine/SvgPicture.cpp). librsvg draws them here too, into the build folder only, as the
+# reference the engine's tests hold that drawing to. Pictures an older build rasterised beside
+# their sources would be read instead of the drawings, so they go.
 file(GLOB crease_art_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/Pictures/*.svg
   ${PROJECT_SOURCE_DIR}/assets/Themes/*/*.svg)
+set(crease_art_references)
 foreach(svg ${crease_art_sources})
-  string(REGEX REPLACE "\\.svg$" ".png" png ${svg})
+  string(REGEX REPLACE "\\.svg$" ".png" stale ${svg})
+  if(EXISTS ${stale})
+    file(REMOVE ${stale})
+  endif()
   file(RELATIVE_PATH art ${PROJECT_SOURCE_DIR}/assets ${svg})
+  string(REGEX REPLACE "\\.svg$" ".png" png ${PROJECT_BINARY_DIR}/svg-reference/${art})
+  get_filename_component(png_dir ${png} DIRECTORY)
   add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${png_dir}
     COMMAND ${CREASE_RSVG_CONVERT} --output ${png} ${svg}
     DEPENDS ${svg}
-    COMMENT "Rasterising ${art}")
-  list(APPEND crease_icons ${png})
+    COMMENT "Rasterising ${art} as the reference drawing")
+  list(APPEND crease_art_references ${png})
 endforeach()
 # The album's small copies of the level pictures (assets/Album/LevelN.png).
 file(GLOB crease_picture_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/Pictures/*.svg)
 foreach(svg ${crease_picture_sources})
   get_filename_component(picture ${svg} NAME_WE)
   set(png ${PROJECT_SOURCE_DIR}/assets/Album/${picture}.png)
+  # In a palette, as the icons are: half the bytes of the page's download for these thirty.
   add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_SOURCE_DIR}/assets/Album
-    COMMAND ${CREASE_RSVG_CONVERT} --zoom 0.3 --output ${png} ${svg}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_SOURCE_DIR}/assets/Album ${PROJECT_BINARY_DIR}/album-rgba
+    COMMAND ${CREASE_RSVG_CONVERT} --zoom 0.3 --output ${PROJECT_BINARY_DIR}/album-rgba/${picture}.png ${svg}
+    COMMAND ${CREASE_PNGQUANT} --force --strip --speed 1 --nofs --output ${png} 256 ${PROJECT_BINARY_DIR}/album-rgba/${picture}.png
     DEPENDS ${svg}
     COMMENT "Rasterising the album's ${picture}")
   list(APPEND crease_icons ${png})
@@ -84,9 +109,11 @@ add_dependencies(crease crease_assets)
 if(TARGET crease_level_tests)
   add_dependencies(crease_level_tests crease_assets)
 endif()
-# The engine's tests read the shipped sounds.
+# The engine's tests read the shipped sounds, and compare the picture reader with librsvg.
 if(TARGET crease_engine_tests)
   add_dependencies(crease_engine_tests crease_assets)
+  add_custom_target(crease_svg_references DEPENDS ${crease_art_references})
+  add_dependencies(crease_engine_tests crease_svg_references)
 endif()
 
 # The screenshot test: a virtual display of its own, the test scene's picture, its pixels checked;

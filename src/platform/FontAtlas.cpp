@@ -94,13 +94,12 @@ bool FontAtlas::Load(const std::vector<unsigned char>& ttf, const std::string& f
         glyphs[static_cast<std::size_t>(i)] = {static_cast<float>(b.x0), static_cast<float>(b.y0), static_cast<float>(b.x1),
                                                static_cast<float>(b.y1), b.xoff, b.yoff, b.xadvance};
     }
-    // Coverage goes up as alpha; the atlas's top row is uploaded first, so v grows downwards.
-    std::vector<unsigned char> rgba(bitmap.size() * 4, 255);
-    for (std::size_t i = 0; i < bitmap.size(); ++i) rgba[i * 4 + 3] = bitmap[i];
+    // Coverage goes up as alpha, the one channel the glyph shader reads (a quarter of the bytes
+    // of RGBA to hand over); the atlas's top row is uploaded first, so v grows downwards.
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, ATLAS_SIZE, ATLAS_SIZE, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, ATLAS_SIZE, ATLAS_SIZE, 0, GL_ALPHA, GL_UNSIGNED_BYTE, bitmap.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

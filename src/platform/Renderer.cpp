@@ -133,10 +133,11 @@ void Renderer::DrawScreenQuad(const ShaderProgram& program)
 
 bool Renderer::Init(const std::string& fontFile, std::string& error)
 {
-    if (!paper.Build(shaders::PAPER_VERTEX, shaders::PAPER_FRAGMENT, "paper", error)) return false;
-    if (!strip.Build(shaders::STRIP_VERTEX, shaders::STRIP_FRAGMENT, "strip", error)) return false;
-    if (!blur.Build(shaders::SCREEN_VERTEX, shaders::BLUR_FRAGMENT, "shadow blur", error)) return false;
-    if (!shadow.Build(shaders::SCREEN_VERTEX, shaders::SHADOW_FRAGMENT, "shadow", error)) return false;
+    // The programs compile while the typeface is baked (UIRenderer::Init).
+    paper.Begin(shaders::PAPER_VERTEX, shaders::PAPER_FRAGMENT);
+    strip.Begin(shaders::STRIP_VERTEX, shaders::STRIP_FRAGMENT);
+    blur.Begin(shaders::SCREEN_VERTEX, shaders::BLUR_FRAGMENT);
+    shadow.Begin(shaders::SCREEN_VERTEX, shaders::SHADOW_FRAGMENT);
     glGenBuffers(1, &streamBuffer);
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTexture);
@@ -157,7 +158,8 @@ bool Renderer::Init(const std::string& fontFile, std::string& error)
         }
         Log::Warning("texts will not be drawn: " + fontError);
     }
-    return true;
+    return paper.Finish("paper", error) && strip.Finish("strip", error) && blur.Finish("shadow blur", error) &&
+           shadow.Finish("shadow", error);
 }
 
 void Renderer::Render(Engine& engine, const glm::ivec2& size)

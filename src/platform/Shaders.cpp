@@ -6,46 +6,60 @@ namespace crease {
 
 namespace {
 
-GLuint Compile(GLenum kind, const char* source, const std::string& name, std::string& error)
+GLuint Compile(GLenum kind, const char* source)
 {
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
+    return shader;
+}
+
+bool Compiled(GLuint shader, GLenum kind, const std::string& name, std::string& error)
+{
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok) return shader;
+    if (ok) return true;
     GLint length = 0;
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
     glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
     error = name + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") + " shader: " + log.data();
-    glDeleteShader(shader);
-    return 0;
+    return false;
 }
 
 } // namespace
 
 bool ShaderProgram::Build(const char* vertexSource, const char* fragmentSource, const std::string& name, std::string& error)
 {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, name, error);
-    if (vs == 0) return false;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, name, error);
-    if (fs == 0) {
-        glDeleteShader(vs);
-        return false;
-    }
+    Begin(vertexSource, fragmentSource);
+    return Finish(name, error);
+}
+
+void ShaderProgram::Begin(const char* vertexSource, const char* fragmentSource)
+{
+    vertexShader = Compile(GL_VERTEX_SHADER, vertexSource);
+    fragmentShader = Compile(GL_FRAGMENT_SHADER, fragmentSource);
     program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
     glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+}
+
+bool ShaderProgram::Finish(const std::string& name, std::string& error)
+{
+    const bool compiled = Compiled(vertexShader, GL_VERTEX_SHADER, name, error) &&
+                          Compiled(fragmentShader, GL_FRAGMENT_SHADER, name, error);
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+    vertexShader = fragmentShader = 0;
     GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (compiled) glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        char log[1024] = {0};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        error = name + " program: " + log;
+        if (compiled) {
+            char log[1024] = {0};
+            glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            error = name + " program: " + log;
+        }
         glDeleteProgram(program);
         program = 0;
         return false;

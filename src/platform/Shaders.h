@@ -22,8 +22,13 @@ struct ShaderProgram {
     GLint uSilhouette = -1; // paper: only the texture's coverage counts, in "_Color"
     GLint uStep = -1;       // shadow blur: one texel along the blur's direction
     GLint uDepth = -1;      // shadow: the depth the screen-wide shadow is drawn at
+    GLuint vertexShader = 0, fragmentShader = 0; // between Begin and Finish
 
     bool Build(const char* vertexSource, const char* fragmentSource, const std::string& name, std::string& error);
+    // Build in two halves: Begin hands the sources to the driver, Finish waits for the result.
+    // The driver (the browser's GPU process) compiles meanwhile, while the caller does other work.
+    void Begin(const char* vertexSource, const char* fragmentSource);
+    bool Finish(const std::string& name, std::string& error);
     void Release();
 };
 

@@ -56,14 +56,19 @@ UIRenderer::~UIRenderer()
 
 bool UIRenderer::Init(const std::string& fontFile, std::string& error)
 {
-    if (!program.Build(shaders::UI_VERTEX, shaders::UI_FRAGMENT, "ui", error)) return false;
+    // The program compiles while the typeface is baked.
+    program.Begin(shaders::UI_VERTEX, shaders::UI_FRAGMENT);
+    std::string fontError;
     std::ifstream in(fontFile, std::ios::binary);
     if (!in) {
-        error = fontFile + ": cannot read the typeface";
-        return false;
+        fontError = fontFile + ": cannot read the typeface";
+    } else {
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        font.Load(bytes, fontFile, fontError);
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return font.Load(bytes, fontFile, error);
+    if (!program.Finish("ui", error)) return false;
+    error = fontError;
+    return fontError.empty();
 }
 
 void UIRenderer::Quad(const glm::vec4& rect, const glm::vec4& uv, GLuint texture, const glm::vec4& color, float shape,

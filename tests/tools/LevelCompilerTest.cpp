@@ -62,7 +62,7 @@ public:
     {
         const fs::path assets = fs::path(CREASE_SOURCE_DIR) / "assets";
         fs::copy_file(assets / "LevelSources" / (name + ".json"), root / "LevelSources" / (name + ".json"));
-        fs::copy_file(assets / "Pictures" / (name + ".png"), root / "Pictures" / (name + ".png"));
+        fs::copy_file(assets / "Pictures" / (name + ".svg"), root / "Pictures" / (name + ".svg"));
     }
     bool Compiled(const std::string& name) const { return fs::exists(root / "Levels" / (name + ".json")); }
 

@@ -108,11 +108,6 @@ bool CompileLevel(const fs::path& assetsRoot, const std::string& name, bool writ
         return false;
     if (!write)
         return true;
-    if (!fs::exists(assetsRoot / (source.picture + ".png"))) {
-        error = source.file + ": picture " + source.picture + " has no assets/" + source.picture +
-                ".png yet (the build rasterises the .svg: build the crease_assets target)";
-        return false;
-    }
     Engine engine;
     engine.resources().SetRoot(assetsRoot);
     nlohmann::json document;

@@ -5,7 +5,8 @@
 # First the assets the page packs are made natively (build/web-host: the typeface, the icons and
 # pictures rasterised from SVG, the compiled levels), then the page with emscripten.
 # CREASE_WEB_OPT and CREASE_WEB_LINK_OPT pick the optimisation of the compile and of the link
-# (default -O2 and -Oz; docs/performance.md has why). CREASE_WEB_HOST names a native build folder
+# (default -O2 and -Oz; docs/performance.md has why), CREASE_WEB_EXCEPTIONS how C++ exceptions
+# are caught (default -fwasm-exceptions). CREASE_WEB_HOST names a native build folder
 # that makes the assets instead of build/web-host (make test passes its own, already built).
 set -euo pipefail
 
@@ -38,10 +39,21 @@ cmake --build "$host" -j "$jobs" --target crease_assets crease_levels
 echo "== the page ($out)"
 emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DCREASE_TESTS=OFF -DCREASE_BENCH=OFF \
   -DCREASE_FUZZ=OFF -DCREASE_WEB_TEST="$test_build" -DCREASE_WEB_OPT="${CREASE_WEB_OPT:--O2}" \
-  -DCREASE_WEB_LINK_OPT="${CREASE_WEB_LINK_OPT:--Oz}" >/dev/null
+  -DCREASE_WEB_LINK_OPT="${CREASE_WEB_LINK_OPT:--Oz}" -DCREASE_WEB_EXCEPTIONS="${CREASE_WEB_EXCEPTIONS:--fwasm-exceptions}" >/dev/null
 cmake --build "$out" -j "$jobs" --target crease_web
 
+# The copies a web host serves to browsers that take them (tools/web/serve.py does): brotli at
+# its densest, and gzip for the rest.
+command -v brotli >/dev/null 2>&1 || {
+  echo "tools/web/build.sh: brotli is missing; tools/install-deps.sh installs it (Debian: brotli)" >&2
+  exit 1
+}
 echo "== built $out:"
+printf '  %-11s %9s %9s %9s\n' file bytes gzip brotli
 for f in index.html index.js index.wasm index.data; do
-  printf '  %-11s %9d bytes\n' "$f" "$(stat -c %s "$out/$f")"
+  gzip -9 -n -c "$out/$f" >"$out/$f.gz"
+  brotli -f -q 11 -o "$out/$f.br" "$out/$f"
+  # brotli gives its copy the file's time; the server sends a copy only if it is not older.
+  touch "$out/$f.br"
+  printf '  %-11s %9d %9d %9d\n' "$f" "$(stat -c %s "$out/$f")" "$(stat -c %s "$out/$f.gz")" "$(stat -c %s "$out/$f.br")"
 done

@@ -3,16 +3,26 @@
 
     pack-assets.py ASSETS OUT
 
-Left out are the sources the game never reads at run time: SVG drawings (icons, pictures and
-themes are rasterised at build time), the level sources, and dot files. JSON files lose the
-white space between their tokens, nothing else: every string and number keeps its exact text.
+Left out are the sources the game never reads at run time: the icons' SVG sources (icons are
+rasterised at build time), the level sources, and dot files. The level pictures and theme art go
+in as SVG, which the game draws when it loads them, without their comments and the white space
+between their tags. JSON files lose the white space between their tokens, nothing else: every
+string and number keeps its exact text.
 OUT is made anew each time, so a deleted asset does not linger in the page.
 """
 import os
+import re
 import shutil
 import sys
 
 SKIPPED_DIRS = {"LevelSources", "icons"}
+# Top folders whose SVG files are drawn by the game itself.
+DRAWN_DIRS = {"Pictures", "Themes"}
+
+
+def strip_svg(text):
+    text = re.sub(r"<!--.*?-->", "", text, flags=re.S)
+    return re.sub(r">\s+<", "><", text).strip()
 
 
 def strip_json(text):
@@ -50,16 +60,17 @@ def main(argv):
         relative = os.path.relpath(folder, source)
         dirs[:] = sorted(d for d in dirs if not d.startswith(".") and not (relative == "." and d in SKIPPED_DIRS))
         for name in sorted(files):
-            if name.startswith(".") or name.endswith(".svg"):
+            top = relative.split(os.sep)[0]
+            if name.startswith(".") or (name.endswith(".svg") and top not in DRAWN_DIRS):
                 continue
             src = os.path.join(folder, name)
             dst = os.path.join(target, relative, name)
             os.makedirs(os.path.dirname(dst), exist_ok=True)
-            if name.endswith(".json"):
+            if name.endswith(".json") or name.endswith(".svg"):
                 with open(src, encoding="utf-8") as f:
                     text = f.read()
                 with open(dst, "w", encoding="utf-8", newline="") as f:
-                    f.write(strip_json(text))
+                    f.write(strip_json(text) if name.endswith(".json") else strip_svg(text))
             else:
                 shutil.copyfile(src, dst)
             count += 1

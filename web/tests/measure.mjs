@@ -1,15 +1,21 @@
 // The shipped build's size and the start-up times of both builds in headless Chromium:
 // `node measure.mjs SHIP_DIR` (through `web/tests/run.sh --measure`, which serves the builds).
-// Prints Markdown tables and exits 1 when a target is missed.
+// Prints Markdown tables and exits 1 when a target is missed. CREASE_MEASURE_LOADS sets how many
+// loads of each page (7 unless set). With CREASE_WEB_BASE_BUILT=1 (run.sh sets it for
+// CREASE_WEB_BASE_BUILD) another shipped build, served at /base/, takes its turn between the peer
+// and the shipped build, so that both builds are measured in the same run.
 import { existsSync, readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { openBrowser, saveText } from './lib/browser.mjs';
 import { shippedFiles } from './lib/shipped.mjs';
 
-const LOADS = 5;
+const LOADS = Number(process.env.CREASE_MEASURE_LOADS || 7);
 const MB = 1e6;
-const TARGETS = { raw: 4 * MB, gzip: 2 * MB, firstFrameMs: 1500 };
+// Everything a first visit downloads, gzip -9; the first frame against the peer's in the same
+// run, as the median of the loads' paired differences (each shipped load against the peer's load
+// just before it, so that a change of the machine's load hits both alike).
+const TARGETS = { gzip: 1 * MB, firstFrameOverPeerMs: 150 };
 
 // Marks taken inside the page, in milliseconds since navigation began: the first WebGL draw
 // call, the next animation frame after it (that frame is on screen by then), the page's loading
@@ -60,12 +66,15 @@ function marker() {
   }, 20);
 }
 
-// The size of `gzip -9 -c FILE`, the figure the size targets are stated in.
-function gzipped(path) {
-  const run = spawnSync('gzip', ['-9', '-c', path], { maxBuffer: 1 << 30 });
-  if (run.status !== 0) throw new Error(`gzip -9 failed on ${path}: ${run.stderr}`);
+// The size of `gzip -9 -c FILE`, the figure the size targets are stated in, and of the brotli
+// copy a web host serves (`brotli -q 11`, as tools/web/build.sh makes it).
+function compressed(path, tool, args) {
+  const run = spawnSync(tool, [...args, path], { maxBuffer: 1 << 30 });
+  if (run.status !== 0) throw new Error(`${tool} failed on ${path}: ${run.stderr}`);
   return run.stdout.length;
 }
+const gzipped = (path) => compressed(path, 'gzip', ['-9', '-c']);
+const brotlied = (path) => compressed(path, 'brotli', ['-q', '11', '-c']);
 
 const median = (xs) => {
   const v = xs.filter((x) => typeof x === 'number').sort((a, b) => a - b);
@@ -97,9 +106,11 @@ async function loadOnce(page, waitForLevel1) {
 
 // Loads take turns, so that a change of the machine's load hits the peer and both builds alike.
 const testBuilt = process.env.CREASE_WEB_TEST_BUILT === '1';
-const blank = [], ship = [], test = [];
+const baseBuilt = process.env.CREASE_WEB_BASE_BUILT === '1';
+const blank = [], base = [], ship = [], test = [];
 for (let i = 0; i < LOADS; i++) {
   blank.push(await loadOnce('blank/index.html', false));
+  if (baseBuilt) base.push(await loadOnce('base/index.html', false));
   ship.push(await loadOnce(process.env.CREASE_WEB_SHIP_PAGE, false));
   if (testBuilt) test.push(await loadOnce(process.env.CREASE_WEB_TEST_PAGE, true));
 }
@@ -111,21 +122,26 @@ for (const p of fetched)
   if (p.startsWith('/ship/') && existsSync(join(shipDir, p.slice(6)))) paths.add(join(shipDir, p.slice(6)));
 const files = [...paths].map((path) => {
   const bytes = readFileSync(path);
-  return { file: relative(shipDir, path), raw: bytes.length, gzip: gzipped(path) };
+  return { file: relative(shipDir, path), raw: bytes.length, gzip: gzipped(path), brotli: brotlied(path) };
 });
-const total = files.reduce((t, f) => ({ raw: t.raw + f.raw, gzip: t.gzip + f.gzip }), { raw: 0, gzip: 0 });
+const total = files.reduce((t, f) => ({ raw: t.raw + f.raw, gzip: t.gzip + f.gzip, brotli: t.brotli + f.brotli }), { raw: 0, gzip: 0, brotli: 0 });
 
-console.log(`\nShipped build (${shipDir}), 1 MB = 10^6 bytes, gzip -9:\n`);
-console.log('| file | bytes | gzip -9 |');
-console.log('|---|---|---|');
-for (const f of files.sort((a, b) => b.raw - a.raw)) console.log(`| ${f.file} | ${f.raw} | ${f.gzip} |`);
-console.log(`| total | ${total.raw} (${mb(total.raw)}) | ${total.gzip} (${mb(total.gzip)}) |`);
+console.log(`\nShipped build (${shipDir}), 1 MB = 10^6 bytes:\n`);
+console.log('| file | bytes | gzip -9 | brotli -q 11 |');
+console.log('|---|---|---|---|');
+for (const f of files.sort((a, b) => b.raw - a.raw)) console.log(`| ${f.file} | ${f.raw} | ${f.gzip} | ${f.brotli} |`);
+console.log(`| total | ${total.raw} (${mb(total.raw)}) | ${total.gzip} (${mb(total.gzip)}) | ${total.brotli} (${mb(total.brotli)}) |`);
 
 const row = (what, runs, key) => `| ${what} | ${ms(median(runs.map((r) => r[key])))} | ${runs.map((r) => ms(r[key])).join(', ')} |`;
+// Paired: load i of `runs` against load i of `base`, each difference from the same turn.
+const pairs = (runs, key, base, baseKey) =>
+  runs.map((r, i) => (typeof r[key] === 'number' && typeof base[i]?.[baseKey] === 'number' ? r[key] - base[i][baseKey] : null));
+const pairedRow = (what, diffs) => `| ${what} | ${ms(median(diffs))} | ${diffs.map(ms).join(', ')} |`;
 console.log(`\nStart-up in headless Chromium (swiftshader WebGL, 390 × 844 at 2×, served from 127.0.0.1), ${LOADS} loads each, fresh profile each, ms from navigation:\n`);
 console.log('| moment | median | loads |');
 console.log('|---|---|---|');
 console.log(row('peer, a page drawing one WebGL triangle: first frame on screen', blank, 'firstFrame'));
+if (baseBuilt) console.log(row(`other build (${process.env.CREASE_WEB_BASE_BUILD}): first frame on screen`, base, 'firstFrame'));
 console.log(row('shipped: load event', ship, 'loadEvent'));
 console.log(row('shipped: loading message hidden', ship, 'loadingHidden'));
 console.log(row('shipped: first frame on screen', ship, 'firstFrame'));
@@ -134,16 +150,25 @@ if (testBuilt) {
   console.log(row('test build: frames() > 0 first seen', test, 'hookFrame'));
   console.log(row('test build: "LEVEL 1" shown', test, 'level1'));
 }
+const overPeer = pairs(ship, 'firstFrame', blank, 'firstFrame');
+console.log('\nPaired, each load against the peer\'s load of the same turn (ms):\n');
+console.log('| difference | median | loads |');
+console.log('|---|---|---|');
+if (baseBuilt) console.log(pairedRow('other build first frame − peer first frame', pairs(base, 'firstFrame', blank, 'firstFrame')));
+console.log(pairedRow('shipped first frame − peer first frame', overPeer));
+if (testBuilt) {
+  console.log(pairedRow('test build first frame − peer first frame', pairs(test, 'firstFrame', blank, 'firstFrame')));
+  console.log(pairedRow('test build: "LEVEL 1" shown − its own first frame (the launch bar: 2.4 s)', pairs(test, 'level1', test, 'firstFrame')));
+}
 
-const firstFrame = median(ship.map((r) => r.firstFrame));
+const firstFrameOver = median(overPeer);
 const checks = [
-  ['shipped size', total.raw <= TARGETS.raw, `${mb(total.raw)} of at most ${mb(TARGETS.raw)}`],
-  ['shipped size, gzip -9', total.gzip <= TARGETS.gzip, `${mb(total.gzip)} of at most ${mb(TARGETS.gzip)}`],
-  ['first frame, shipped', firstFrame !== null && firstFrame <= TARGETS.firstFrameMs,
-    `median ${ms(firstFrame)} of at most ${TARGETS.firstFrameMs} ms (${(firstFrame / median(blank.map((r) => r.firstFrame))).toFixed(1)}× the peer's)`],
+  ['everything a first visit downloads, gzip -9', total.gzip <= TARGETS.gzip, `${mb(total.gzip)} of at most ${mb(TARGETS.gzip)}`],
+  ['first frame, shipped, over the peer\'s', firstFrameOver !== null && firstFrameOver <= TARGETS.firstFrameOverPeerMs,
+    `median paired difference ${ms(firstFrameOver)} of at most ${TARGETS.firstFrameOverPeerMs} ms`],
 ];
 console.log('');
 for (const [what, ok, text] of checks) console.log(`${ok ? 'met   ' : 'MISSED'} ${what}: ${text}`);
-const path = saveText('measure.json', JSON.stringify({ files, total, blank, ship, test }, null, 2) + '\n');
+const path = saveText('measure.json', JSON.stringify({ files, total, blank, base, ship, test }, null, 2) + '\n');
 console.log(`figures: ${path}`);
 process.exit(checks.every(([, ok]) => ok) ? 0 : 1);

@@ -2,6 +2,7 @@
 # The browser tests: the test build of the game in headless Chromium, driven by playwright-core.
 #   web/tests/run.sh             build the test build if it is stale, serve it, run the tests
 #   web/tests/run.sh --measure   the shipped build's sizes and start-up times instead
+#                                (CREASE_WEB_BASE_BUILD=DIR measures another build in the same run)
 # Exits 77 (skipped) on a machine without emscripten, Chromium or Node.js.
 # CREASE_WEB_TEST_BUILD / CREASE_WEB_SHIP_BUILD point at other build folders (no build step then).
 set -euo pipefail
@@ -79,6 +80,8 @@ trap cleanup EXIT
 
 mounts=("/test=$test_build" "/blank=$here/fixtures/blank")
 [ -d "$ship_build" ] && mounts+=("/ship=$ship_build")
+# --measure: another shipped build to measure beside it in the same run (an older one, say).
+[ -n "${CREASE_WEB_BASE_BUILD:-}" ] && [ -f "$CREASE_WEB_BASE_BUILD/$page" ] && mounts+=("/base=$CREASE_WEB_BASE_BUILD")
 node "$here/serve.mjs" "$work/port" "${mounts[@]}" &
 server_pid=$!
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
@@ -91,6 +94,7 @@ export CREASE_WEB_SHIP_PAGE="ship/$page"
 export CREASE_WEB_SHIP_DIR="$ship_build"
 export CREASE_WEB_SHIP_BUILT=$([ -f "$ship_build/$page" ] && echo 1 || echo 0)
 export CREASE_WEB_TEST_BUILT=$([ -f "$test_build/$page" ] && echo 1 || echo 0)
+export CREASE_WEB_BASE_BUILT=$([ -n "${CREASE_WEB_BASE_BUILD:-}" ] && [ -f "$CREASE_WEB_BASE_BUILD/$page" ] && echo 1 || echo 0)
 export CREASE_WEB_ARTIFACTS="$test_build/artifacts"
 echo "== serving on $CREASE_WEB_URL with $chromium"
 

@@ -19,6 +19,8 @@ struct WebGame {
     // The canvas's drawing buffer in device pixels.
     glm::ivec2 framebuffer{0};
     bool paused = false;
+    // The sound device is opened once the first frame is on screen (WebMain.cpp says why).
+    bool audioOpened = false;
 
     // The running game, or null before it has started (or when it could not).
     static WebGame* Running();

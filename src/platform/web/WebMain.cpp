@@ -92,9 +92,8 @@ EM_JS(void, crease_web_listen, (), {
         }
         return all;
     };
-    var heardGesture = false;
     var resume = function() {
-        heardGesture = true;
+        Module.creaseHeardGesture = true;
         if (document.hidden) return;
         audioContexts().forEach(function(ac) { if (ac.state === "suspended") ac.resume(); });
     };
@@ -104,11 +103,20 @@ EM_JS(void, crease_web_listen, (), {
     document.addEventListener("visibilitychange", function() {
         if (document.hidden) {
             audioContexts().forEach(function(ac) { if (ac.state === "running") ac.suspend(); });
-        } else if (heardGesture) {
+        } else if (Module.creaseHeardGesture) {
             resume();
         }
         _crease_web_visibility(document.hidden ? 1 : 0);
     });
+});
+
+// A sound device opened after the player's first gesture starts as the browser allows then.
+EM_JS(void, crease_web_audio_opened, (), {
+    if (!Module.creaseHeardGesture || document.hidden || typeof AL === "undefined" || !AL.contexts) return;
+    for (var id in AL.contexts) {
+        var ac = AL.contexts[id] && AL.contexts[id].audioCtx;
+        if (ac && ac.state === "suspended") ac.resume();
+    }
 });
 // clang-format on
 
@@ -139,6 +147,13 @@ void Frame()
     const bool first = game.loop.framesDrawn() == 0;
     if (game.loop.Step(game.framebuffer, game.paused) == FrameLoop::Result::Drawn && first)
         crease_web_started();
+    // Making the Web Audio context costs the first frame up to 50 ms; nothing sounds before the
+    // gameplay scene, so it is made once the first frame is on screen.
+    if (!game.audioOpened && game.loop.framesDrawn() > 0) {
+        game.audioOpened = true;
+        AudioBackend::SetCurrent(AudioBackend::OpenOrSilent(OpenALAudio::Open));
+        crease_web_audio_opened();
+    }
 }
 
 bool OpenWebGL()
@@ -171,7 +186,6 @@ int Start()
         SharedLevel::Offer(std::string(code, static_cast<std::size_t>(codeSize)));
         std::free(code);
     }
-    AudioBackend::SetCurrent(AudioBackend::OpenOrSilent(OpenALAudio::Open));
 
     running = new WebGame();
     WebGame& game = *running;
