@@ -2,6 +2,7 @@
 
 #include "progress/AlbumItem.h"
 #include "progress/AlbumPanel.h"
+#include "progress/HouseAdContent.h"
 #include "progress/MenuManager.h"
 #include "progress/PopupQuickNotification.h"
 #include "progress/RateUs.h"
@@ -26,6 +27,7 @@ void RegisterProgressTypes()
         PopupQuickNotification::Register();
         AlbumPanel::Register();
         AlbumItem::Register();
+        HouseAdContent::Install();
         return true;
     }();
     (void)registered;

@@ -91,6 +91,10 @@ public:
     virtual bool IsRewardedAdReady(std::string_view adUnitId) const = 0;
     virtual void ShowRewardedAd(std::string_view adUnitId) = 0;
 
+    // True when a shown rewarded "video" pays at once with nothing to watch (a build without
+    // ads), so the game need not ask the player to watch anything.
+    virtual bool GrantsRewardsWithoutVideo() const { return false; }
+
     // The service the game talks to; null until the platform (or a test) installs one.
     static AdMediationSdk* Current();
     static void SetCurrent(std::shared_ptr<AdMediationSdk> sdk);
