@@ -6,6 +6,8 @@
 #include "progress/MenuManager.h"
 #include "progress/PopupQuickNotification.h"
 #include "progress/RateUs.h"
+#include "progress/RewardedButton.h"
+#include "progress/RewardedPrompt.h"
 #include "progress/SettingController.h"
 #include "progress/ThemeIcon.h"
 #include "progress/ThemeManager.h"
@@ -27,6 +29,8 @@ void RegisterProgressTypes()
         PopupQuickNotification::Register();
         AlbumPanel::Register();
         AlbumItem::Register();
+        RewardedPrompt::Register();
+        RewardedButton::Register();
         HouseAdContent::Install();
         return true;
     }();

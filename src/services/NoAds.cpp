@@ -81,7 +81,7 @@ void NoAppOpenAdSource::Initialize(InitializedCallback onDone)
 void NoAppOpenAdSource::Load(std::string_view, AdOrientation, const AppOpenAdRequest&, LoadCallback onDone)
 {
     After(0.0, [onDone = std::move(onDone)] {
-        const AppOpenAdError error{static_cast<int>(AdErrorCode::NoFill), "no ads in this build"};
+        const AppOpenAdError error{static_cast<int>(AdErrorCode::NoFill), NO_FILL};
         if (onDone)
             onDone(nullptr, &error);
     });

@@ -63,6 +63,9 @@ private:
 // so the manager's chain of three tiers ends and the game goes on without them.
 class NoAppOpenAdSource : public AppOpenAdSdk, public LocalService {
 public:
+    // The reason of every failed load, which the manager writes to the log as an error.
+    static constexpr const char* NO_FILL = "no ads in this build";
+
     void Initialize(InitializedCallback onDone) override;
     AppOpenAdRequest BuildDefaultRequest() const override { return {"crease-none"}; }
     void Load(std::string_view adUnitId, AdOrientation orientation, const AppOpenAdRequest& request,

@@ -124,8 +124,7 @@ TEST_F(Installed, WithNoAdsThePolicyLogsNoFillAndRewardsComeAtOnce)
         EXPECT_TRUE(AdMediationSdk::Current()->GrantsRewardsWithoutVideo());
         // The policy's own banner line names its unit; the network adds no line that does.
         for (const auto& line : log.Texts())
-            if (!line.starts_with("InitializeBanner/ID: "))
-                EXPECT_EQ(line.find("unit"), std::string::npos) << line;
+            EXPECT_TRUE(line.starts_with("InitializeBanner/ID: ") || line.find("unit") == std::string::npos) << line;
     }
     PlayerLevel::SetSource(nullptr);
     Settings::SetCurrent(Settings{});

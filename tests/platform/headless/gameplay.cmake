@@ -15,7 +15,10 @@ foreach(script IN LISTS SCRIPTS)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${script}: exit code ${rc}\nstdout:\n${out}\nstderr:\n${err}")
   endif()
-  if(out MATCHES "(^|\n)error: ")
+  # The app-open policy writes each failed load's reason as an error line; with no ads in the
+  # build that is the one reason it can have.
+  string(REPLACE "\nerror: no ads in this build\n" "\n" checked "${out}")
+  if(checked MATCHES "(^|\n)error: ")
     message(FATAL_ERROR "${script}: the run wrote errors\nstdout:\n${out}")
   endif()
 endforeach()
