@@ -119,21 +119,21 @@ void LocalAdPresenter::Build()
     card->AddComponent<CanvasGroup>();
     card->AddComponent<Image>()->color = BACKDROP_COLOR;
 
-    GameObject* panel = Element(card, "AdPanel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {860, 1180});
+    GameObject* panel = Element(card, "AdPanel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {880, 1100});
     panel->AddComponent<Image>()->color = CARD_COLOR;
     // Ads are marked as ads, as every store asks.
     Label(Element(panel, "AdTag", {0, 1}, {0, 1}, {36, -28}, {200, 56}), 34, QUIET_INK_COLOR, TextAnchor::UpperLeft)->text = "AD";
-    headlineText = Label(Element(panel, "AdHeadline", {0.5f, 1}, {0.5f, 1}, {0, -90}, {780, 110}), 64, INK_COLOR);
+    headlineText = Label(Element(panel, "AdHeadline", {0.5f, 1}, {0.5f, 1}, {0, -80}, {780, 110}), 64, INK_COLOR);
 
-    GameObject* picture = Element(panel, "AdPicture", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 90}, {500, 500});
+    GameObject* picture = Element(panel, "AdPicture", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 110}, {440, 440});
     pictureRect = picture->GetComponent<RectTransform>();
     Image* pictureGraphic = picture->AddComponent<Image>();
     pictureGraphic->raycastTarget = false;
     pictureImage = pictureGraphic;
 
-    lineText = Label(Element(panel, "AdLine", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -255}, {780, 130}), 42, QUIET_INK_COLOR);
+    lineText = Label(Element(panel, "AdLine", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -200}, {780, 110}), 42, QUIET_INK_COLOR);
 
-    GameObject* track = Element(panel, "AdProgress", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -360}, {600, 24});
+    GameObject* track = Element(panel, "AdProgress", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -275}, {600, 24});
     track->AddComponent<Image>()->color = TRACK_COLOR;
     progressObject = track;
     Image* fill = Stretched(track, "AdProgressFill")->AddComponent<Image>();
@@ -141,9 +141,9 @@ void LocalAdPresenter::Build()
     fill->filled = true;
     fill->fillOrigin = FillOrigin::Left;
     progressFill = fill;
-    countdownText = Label(Element(panel, "AdCountdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -420}, {600, 70}), 40, INK_COLOR);
+    countdownText = Label(Element(panel, "AdCountdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -325}, {600, 60}), 40, INK_COLOR);
 
-    GameObject* close = Element(panel, CLOSE_NAME, {0.5f, 0}, {0.5f, 0}, {0, 70}, {480, 130});
+    GameObject* close = Element(panel, CLOSE_NAME, {0.5f, 0}, {0.5f, 0}, {0, 60}, {480, 130});
     closeImage = close->AddComponent<Image>();
     Button* button = close->AddComponent<Button>();
     button->AddListener([this] { OnClosePressed(); }, this);
