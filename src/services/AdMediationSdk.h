@@ -28,6 +28,9 @@ enum class AdErrorCode : int {
     AdAlreadyShowing = 6,
     AdNotReady = 7,
     NotInitialized = 8,
+    FrequencyCapped = 9,
+    Ignored = 10,
+    Invalid = 11,
 };
 std::optional<std::string> AdErrorCodeName(int code);
 
