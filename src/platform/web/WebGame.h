@@ -19,6 +19,8 @@ struct WebGame {
     // The canvas's drawing buffer in device pixels.
     glm::ivec2 framebuffer{0};
     bool paused = false;
+    // True while an ad covers the page (the "web" ad provider): no frame is run.
+    bool adPaused = false;
 
     // The running game, or null before it has started (or when it could not).
     static WebGame* Running();
