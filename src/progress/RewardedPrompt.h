@@ -22,9 +22,10 @@ class Text;
 class RewardedPrompt : public Component {
 public:
     static constexpr float ANIMATION_SECONDS = 0.3f;
-    static constexpr const char* NOT_READY = "No video is ready yet. Try again in a moment.";
-    static constexpr const char* CLOSED_EARLY = "The video was closed early, so no reward this time.";
-    static constexpr const char* NOT_PLAYED = "The video could not play. Try again later.";
+    // Two short lines each, to fit the quick note's panel.
+    static constexpr const char* NOT_READY = "No video is ready yet.\nTry again in a moment.";
+    static constexpr const char* CLOSED_EARLY = "The video was closed early:\nno reward this time.";
+    static constexpr const char* NOT_PLAYED = "The video could not play.\nTry again later.";
 
     Handle<GameObject> content;
     Handle<CanvasGroup> canvasGroup;

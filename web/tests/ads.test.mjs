@@ -11,7 +11,7 @@ import { stepper } from './lib/steps.mjs';
 
 const FAKE_API = fileURLToPath(new URL('./fixtures/ad-placement.js', import.meta.url));
 const SKIP_QUESTION = 'Watch a short video\nto skip this level?';
-const CLOSED_EARLY = 'The video was closed early, so no reward this time.';
+const CLOSED_EARLY = 'The video was closed early:\nno reward this time.';
 
 const levelMade = (s) => Boolean(levelController(s)?.level);
 const playing = (text) => (s) => levelMade(s) && visibleTexts(s).includes(text);
