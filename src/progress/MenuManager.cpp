@@ -57,7 +57,7 @@ void MenuManager::ResetLevel()
 void MenuManager::OnClickSkip()
 {
     const Handle<MenuManager> self(this);
-    RewardedPrompt::Request(*this, "Watch a short video\nto skip this level?", [self] {
+    RewardedPrompt::Request(*this, RewardedPrompt::SKIP_QUESTION, [self] {
         if (MenuManager* menu = self.Get())
             menu->SkipLevelRewardVideo();
     });

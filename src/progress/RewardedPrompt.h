@@ -22,6 +22,9 @@ class Text;
 class RewardedPrompt : public Component {
 public:
     static constexpr float ANIMATION_SECONDS = 0.3f;
+    static constexpr const char* SKIP_QUESTION = "Watch a short video\nto skip this level?";
+    // {0}: the theme's name.
+    static constexpr const char* UNLOCK_QUESTION = "Watch a short video\nto unlock {0}?";
     // Two short lines each, to fit the quick note's panel.
     static constexpr const char* NOT_READY = "No video is ready yet.\nTry again in a moment.";
     static constexpr const char* CLOSED_EARLY = "The video was closed early:\nno reward this time.";

@@ -8,7 +8,6 @@
 #include "engine/UIAction.h"
 #include "infra/DataManager.h"
 #include "infra/EventDispatcher.h"
-#include "core/Format.h"
 #include "progress/PlayerPrefsManager.h"
 #include "progress/RewardedPrompt.h"
 #include "progress/ThemeAssets.h"
@@ -86,7 +85,7 @@ void ThemeIcon::OnClickThemeItem()
     if (status == PlayerPrefsManager::THEME_REACHED) {
         const ThemeStruct* theme = ThemeAssets::Theme(themeIndex);
         const Handle<ThemeIcon> self(this);
-        RewardedPrompt::Request(*this, Format("Watch a short video\nto unlock {0}?", theme ? theme->themeName : std::string("this theme")),
+        RewardedPrompt::Request(*this, Format(RewardedPrompt::UNLOCK_QUESTION, theme ? theme->themeName : std::string("this theme")),
                                 [self] {
                                     if (ThemeIcon* entry = self.Get())
                                         entry->WatchAdsToUnlock();

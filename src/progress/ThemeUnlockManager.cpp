@@ -1,5 +1,6 @@
 #include "progress/ThemeUnlockManager.h"
 
+#include "core/Format.h"
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -9,7 +10,6 @@
 #include "engine/UIAction.h"
 #include "engine/UITweens.h"
 #include "infra/DataManager.h"
-#include "core/Format.h"
 #include "progress/PlayerPrefsManager.h"
 #include "progress/RewardedButton.h"
 #include "progress/RewardedPrompt.h"
@@ -107,7 +107,7 @@ void ThemeUnlockManager::OnClickWatchAds()
     }
     const ThemeStruct* theme = ThemeAssets::Theme(unlockThemeIndex);
     const Handle<ThemeUnlockManager> self(this);
-    RewardedPrompt::Request(*this, Format("Watch a short video\nto unlock {0}?", theme ? theme->themeName : std::string("this theme")),
+    RewardedPrompt::Request(*this, Format(RewardedPrompt::UNLOCK_QUESTION, theme ? theme->themeName : std::string("this theme")),
                             [self] {
                                 if (ThemeUnlockManager* panel = self.Get())
                                     panel->WatchAdsToUnlock();

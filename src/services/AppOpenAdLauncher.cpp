@@ -2,8 +2,8 @@
 
 #include "core/Log.h"
 #include "engine/GameObject.h"
-#include "services/AppOpenAdManager.h"
 #include "services/AdProviders.h"
+#include "services/AppOpenAdManager.h"
 #include "services/ServicePump.h"
 #include "services/Settings.h"
 
