@@ -63,6 +63,7 @@ test('the web provider: the ad placement API serves the ad policy', { timeout: 1
       await waitForLog(page, b.log, 'Rewarded ad loaded', 1, 'a video offered by the API');
       await tapObject(page, 'Skip');
       await waitForState(page, (s) => visibleTexts(s).includes(SKIP_QUESTION), { timeout: 3000, what: 'the question before the video' });
+      await page.waitForTimeout(400); // the panel's 0.3 s opening, as a player waits for it
       await shot(page, 'web-ads-question');
       await tapObject(page, 'Watch');
       await waitForState(page, (s) => levelController(s)?.currentLevel === 1 && playing('LEVEL 2')(s), { timeout: 5000, what: 'level 2 after the video' });
@@ -74,6 +75,7 @@ test('the web provider: the ad placement API serves the ad policy', { timeout: 1
       await waitForLog(page, b.log, 'Rewarded ad loaded', 2, 'the next video offered by the API');
       await tapObject(page, 'Skip');
       await waitForState(page, (s) => visibleTexts(s).includes(SKIP_QUESTION), { timeout: 3000, what: 'the question before the video' });
+      await page.waitForTimeout(400); // the panel's 0.3 s opening, as a player waits for it
       await tapObject(page, 'Watch');
       const { state } = await waitForState(page, (s) => visibleTexts(s).includes(CLOSED_EARLY), { timeout: 5000, what: 'the note about the closed video' });
       await shot(page, 'web-ads-closed-early');
