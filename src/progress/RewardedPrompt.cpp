@@ -2,6 +2,7 @@
 
 #include "engine/CanvasGroup.h"
 #include "engine/Engine.h"
+#include "engine/FrameSystems.h"
 #include "engine/GameObject.h"
 #include "engine/Text.h"
 #include "engine/Transform.h"
@@ -58,6 +59,13 @@ void RewardedPrompt::Ask(const std::string& question, std::function<void()> watc
     pending = std::move(watch);
     if (messageText)
         messageText->text = question;
+    // Asked again while the last question is still closing (a video can be shorter than the
+    // closing, which stands still under the ad): that closing must not hide this one.
+    TweenManager& tweens = FrameSystems::Of(*engine()).tweens;
+    if (content)
+        tweens.KillTweensOf(content->transform());
+    if (canvasGroup)
+        tweens.KillTweensOf(canvasGroup.Get());
     PanelAnimation::Open(*this, content.Get(), canvasGroup.Get(), ANIMATION_SECONDS);
 }
 

@@ -79,6 +79,21 @@ TEST_F(Prompt, AVideoIsWatchedOnlyAfterAYes)
     EXPECT_EQ(Notes(), std::vector<std::string>{}) << "a video watched to the end needs no note";
 }
 
+// Asked again while the last question is still closing: the closing does not hide the new one.
+TEST_F(Prompt, AQuestionAskedWhileTheLastOneClosesStaysOpen)
+{
+    LoadVideo();
+    Ask();
+    RunFor(0.4);
+    prompt->Cancel();
+    RunFor(0.1);
+    Ask();
+    RunFor(0.5);
+    EXPECT_TRUE(Asking());
+    EXPECT_EQ(prompt->canvasGroup->alpha(), 1.0f);
+    EXPECT_EQ(prompt->content->transform()->localScale(), glm::vec3(1.0f));
+}
+
 TEST_F(Prompt, TheNotesSayWhyNothingWasEarned)
 {
     // Before the first video has loaded: the policy is still asked, and the player is told.
