@@ -59,14 +59,18 @@ void RewardedPrompt::Ask(const std::string& question, std::function<void()> watc
     pending = std::move(watch);
     if (messageText)
         messageText->text = question;
-    // Asked again while the last question is still closing (a video can be shorter than the
-    // closing, which stands still under the ad): that closing must not hide this one.
+    // Asked again while the last question is still closing: that closing must not hide this one.
+    StopAnimation();
+    PanelAnimation::Open(*this, content.Get(), canvasGroup.Get(), ANIMATION_SECONDS);
+}
+
+void RewardedPrompt::StopAnimation()
+{
     TweenManager& tweens = FrameSystems::Of(*engine()).tweens;
     if (content)
         tweens.KillTweensOf(content->transform());
     if (canvasGroup)
         tweens.KillTweensOf(canvasGroup.Get());
-    PanelAnimation::Open(*this, content.Get(), canvasGroup.Get(), ANIMATION_SECONDS);
 }
 
 void RewardedPrompt::Confirm()
@@ -74,8 +78,11 @@ void RewardedPrompt::Confirm()
     std::function<void()> watch = std::move(pending);
     pending = nullptr;
     if (!watch)
-        return; // a second press during the closing animation
-    PanelAnimation::Close(*this, content.Get(), canvasGroup.Get(), ANIMATION_SECONDS);
+        return; // a second press before the panel went
+    // Gone at once: the video covers the screen, and a closing left under it would stand still
+    // there (the game is paused under a browser's ad) and take the next taps after it.
+    StopAnimation();
+    gameObject()->SetActive(false);
     Watch(watch);
 }
 

@@ -51,6 +51,8 @@ public:
     void Cancel();
 
 private:
+    // Stops the panel's opening or closing where it is.
+    void StopAnimation();
     // Asks the policy and then watches the network for a video closed before its reward.
     void Watch(const std::function<void()>& watch);
     void Listen(AdMediationSdk& sdk);
