@@ -23,6 +23,7 @@ class RewardedPrompt : public Component {
 public:
     static constexpr float ANIMATION_SECONDS = 0.3f;
     static constexpr const char* SKIP_QUESTION = "Watch a short video\nto skip this level?";
+    static constexpr const char* HINT_QUESTION = "Watch a short video\nfor a hint?";
     // {0}: the theme's name.
     static constexpr const char* UNLOCK_QUESTION = "Watch a short video\nto unlock {0}?";
     // Two short lines each, to fit the quick note's panel.
