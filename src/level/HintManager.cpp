@@ -8,6 +8,7 @@
 #include "level/LevelController.h"
 #include "level/LineRenderComponent.h"
 #include "progress/HintStock.h"
+#include "progress/RewardedPrompt.h"
 #include "services/AdsManager.h"
 #include "services/TelemetryManager.h"
 
@@ -74,7 +75,7 @@ void HintManager::RefreshStock()
     if (stockBadge)
         stockBadge->SetActive(stock > 0);
     if (videoIcon)
-        videoIcon->SetActive(stock == 0);
+        videoIcon->SetActive(stock == 0 && RewardedPrompt::VideoWillPlay());
 }
 
 void HintManager::OnClickHint()
@@ -90,11 +91,13 @@ void HintManager::OnClickHint()
         return;
     }
     const Handle<HintManager> self(this);
-    if (AdsManager* ads = AdsManager::I())
-        ads->ShowRewardedAd([self] {
-            if (HintManager* manager = self.Get())
-                manager->ShowHint();
-        });
+    RewardedPrompt::Request(*this, RewardedPrompt::HINT_QUESTION, [self] {
+        if (AdsManager* ads = AdsManager::I())
+            ads->ShowRewardedAd([self] {
+                if (HintManager* manager = self.Get())
+                    manager->ShowHint();
+            });
+    });
 }
 
 bool HintManager::ShowHint()

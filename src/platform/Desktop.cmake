@@ -157,6 +157,20 @@ if(CREASE_TESTS)
       $<TARGET_FILE:crease_screenshot_check> end-of-content ${CMAKE_CURRENT_BINARY_DIR}/gameplay-end-of-content.png
       ${CMAKE_CURRENT_BINARY_DIR}/gameplay-screenshot-data-end-of-content --saved-level 29 start win-30)
   set_tests_properties(screenshot_gameplay_end-of-content PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  # Our own ads (CREASE_ADS_PROVIDER=house): the app-open card at launch and a rewarded video
+  # two seconds in.
+  foreach(shot house-app-open:house-launch house-video:house-launch,house-video)
+    string(REPLACE ":" ";" parts ${shot})
+    list(GET parts 0 name)
+    list(GET parts 1 pieces)
+    string(REPLACE "," ";" pieces ${pieces})
+    add_test(NAME screenshot_gameplay_${name}
+      COMMAND ${xvfb} ${PROJECT_SOURCE_DIR}/tests/platform/gameplay-screenshot.sh $<TARGET_FILE:crease>
+        $<TARGET_FILE:crease_screenshot_check> ${name} ${CMAKE_CURRENT_BINARY_DIR}/gameplay-${name}.png
+        ${CMAKE_CURRENT_BINARY_DIR}/gameplay-screenshot-data-${name} ${pieces})
+    set_tests_properties(screenshot_gameplay_${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+      ENVIRONMENT CREASE_ADS_PROVIDER=house)
+  endforeach()
   # Level 1 and the panels on wider and taller screens, a phone's among them, and a wide desktop
   # window: the same checks, placed by the canvas and camera fits.
   foreach(shot level:start settings:start,settings themes:start,themes)

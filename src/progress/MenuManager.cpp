@@ -7,6 +7,7 @@
 #include "infra/EventDispatcher.h"
 #include "progress/LevelControl.h"
 #include "progress/PlayerPrefsManager.h"
+#include "progress/RewardedPrompt.h"
 #include "services/AdsManager.h"
 #include "services/TelemetryManager.h"
 
@@ -24,6 +25,7 @@ void MenuManager::Register()
 {
     TypeRegistry::RegisterComponent<MenuManager>("MenuManager");
     UIOperations::Register<MenuManager>("ResetLevel", &MenuManager::ResetLevel);
+    UIOperations::Register<MenuManager>("OnClickSkip", &MenuManager::OnClickSkip);
     UIOperations::Register<MenuManager>("SkipLevelRewardVideo", &MenuManager::SkipLevelRewardVideo);
     UIOperations::Register<MenuManager>("OnClickRemoveAds", &MenuManager::OnClickRemoveAds);
 }
@@ -50,6 +52,15 @@ void MenuManager::ResetLevel()
     LevelControl* level = Level();
     if (level && !level->IsLevelPlaying())
         level->ResetLevel();
+}
+
+void MenuManager::OnClickSkip()
+{
+    const Handle<MenuManager> self(this);
+    RewardedPrompt::Request(*this, RewardedPrompt::SKIP_QUESTION, [self] {
+        if (MenuManager* menu = self.Get())
+            menu->SkipLevelRewardVideo();
+    });
 }
 
 void MenuManager::SkipLevelRewardVideo()

@@ -20,11 +20,13 @@ public:
 
     static void DescribeFields(FieldList& f);
     // Makes the type known to scene files as "MenuManager", with its operations "ResetLevel",
-    // "SkipLevelRewardVideo" and "OnClickRemoveAds".
+    // "OnClickSkip", "SkipLevelRewardVideo" and "OnClickRemoveAds".
     static void Register();
 
     // Refused while a win sequence runs.
     void ResetLevel();
+    // The skip button: asks before a video plays (RewardedPrompt), then SkipLevelRewardVideo.
+    void OnClickSkip();
     void SkipLevelRewardVideo();
     void OnSkipLevelVideoCompleted();
     void OnChangeThemeValue(const EventParam& param);

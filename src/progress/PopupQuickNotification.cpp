@@ -1,10 +1,14 @@
 #include "progress/PopupQuickNotification.h"
 
+#include "engine/Engine.h"
 #include "engine/FrameSystems.h"
+#include "engine/Instantiate.h"
+#include "engine/Resources.h"
 #include "engine/GameObject.h"
 #include "engine/Text.h"
 #include "engine/Transform.h"
 #include "engine/TypeRegistry.h"
+#include "infra/DataManager.h"
 
 namespace crease {
 
@@ -26,6 +30,18 @@ PopupQuickNotification* PopupQuickNotification::Init(const std::string& text)
     if (mainPanel)
         mainPanel->SetActive(true);
     return this;
+}
+
+PopupQuickNotification* PopupQuickNotification::Make(Component& from, Transform* parent, const std::string& text)
+{
+    const DataManager* data = DataManager::Instance();
+    Engine* engine = from.engine();
+    if (!data || !engine || data->quickNotification.empty())
+        return nullptr;
+    GameObject* original = engine->resources().LoadTemplate(data->quickNotification);
+    GameObject* copy = original ? Instantiate(original, parent) : nullptr;
+    PopupQuickNotification* popup = copy ? copy->GetComponent<PopupQuickNotification>() : nullptr;
+    return popup ? popup->Init(text) : nullptr;
 }
 
 void PopupQuickNotification::OnEnable()

@@ -10,6 +10,7 @@ namespace crease {
 
 class GameObject;
 class Text;
+class Transform;
 
 // A short text that rises and goes: made as a copy of the configured template, it moves its
 // panel up as soon as it is enabled and destroys itself two seconds later.
@@ -27,6 +28,10 @@ public:
     static void Register();
 
     PopupQuickNotification* Init(const std::string& text);
+    // A new popup from the configured template (DataManager.quickNotification) under `parent`,
+    // drawn over its other children, showing `text`; null, with the loader's error line, when the
+    // template cannot be read.
+    static PopupQuickNotification* Make(Component& from, Transform* parent, const std::string& text);
 
 protected:
     void OnEnable() override;

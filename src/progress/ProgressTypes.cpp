@@ -2,9 +2,12 @@
 
 #include "progress/AlbumItem.h"
 #include "progress/AlbumPanel.h"
+#include "progress/HouseAdContent.h"
 #include "progress/MenuManager.h"
 #include "progress/PopupQuickNotification.h"
 #include "progress/RateUs.h"
+#include "progress/RewardedButton.h"
+#include "progress/RewardedPrompt.h"
 #include "progress/SettingController.h"
 #include "progress/ThemeIcon.h"
 #include "progress/ThemeManager.h"
@@ -26,6 +29,9 @@ void RegisterProgressTypes()
         PopupQuickNotification::Register();
         AlbumPanel::Register();
         AlbumItem::Register();
+        RewardedPrompt::Register();
+        RewardedButton::Register();
+        HouseAdContent::Install();
         return true;
     }();
     (void)registered;

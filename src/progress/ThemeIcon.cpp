@@ -9,6 +9,7 @@
 #include "infra/DataManager.h"
 #include "infra/EventDispatcher.h"
 #include "progress/PlayerPrefsManager.h"
+#include "progress/RewardedPrompt.h"
 #include "progress/ThemeAssets.h"
 #include "services/AdsManager.h"
 #include "services/TelemetryManager.h"
@@ -68,7 +69,8 @@ void ThemeIcon::Init(int index)
         grayEffect->grayscale = status < PlayerPrefsManager::THEME_OWNED;
     Show(outline, selected);
     Show(newObject, status == PlayerPrefsManager::THEME_REACHED);
-    Show(watchVideoIcon, status == PlayerPrefsManager::THEME_REACHED);
+    // Where no video will play (a build without ads) a tap claims the theme at once.
+    Show(watchVideoIcon, status == PlayerPrefsManager::THEME_REACHED && RewardedPrompt::VideoWillPlay());
     if (nameText)
         nameText->text = theme ? theme->themeName : std::string();
     if (conditionText) {
@@ -81,19 +83,30 @@ void ThemeIcon::Init(int index)
 void ThemeIcon::OnClickThemeItem()
 {
     if (status == PlayerPrefsManager::THEME_REACHED) {
-        if (AdsManager* ads = AdsManager::I()) {
-            const Handle<ThemeIcon> self(this);
-            ads->ShowRewardedAd([self] {
-                if (ThemeIcon* entry = self.Get())
-                    entry->OnUnlockThemeVideoCompleted();
-            });
-        }
-        TelemetryManager::LogEvent("ads_rewardvideo", {{"level", PlayerPrefsManager::currentLevel()},
-                                                       {"why", "Unlock Theme"},
-                                                       {"id", std::to_string(themeIndex)}});
+        const ThemeStruct* theme = ThemeAssets::Theme(themeIndex);
+        const Handle<ThemeIcon> self(this);
+        RewardedPrompt::Request(*this, Format(RewardedPrompt::UNLOCK_QUESTION, theme ? theme->themeName : std::string("this theme")),
+                                [self] {
+                                    if (ThemeIcon* entry = self.Get())
+                                        entry->WatchAdsToUnlock();
+                                });
     } else if (status == PlayerPrefsManager::THEME_OWNED) {
         EventDispatcher::Instance().PostEvent(EventID::ChangeTheme, this);
     }
+}
+
+void ThemeIcon::WatchAdsToUnlock()
+{
+    if (AdsManager* ads = AdsManager::I()) {
+        const Handle<ThemeIcon> self(this);
+        ads->ShowRewardedAd([self] {
+            if (ThemeIcon* entry = self.Get())
+                entry->OnUnlockThemeVideoCompleted();
+        });
+    }
+    TelemetryManager::LogEvent("ads_rewardvideo", {{"level", PlayerPrefsManager::currentLevel()},
+                                                   {"why", "Unlock Theme"},
+                                                   {"id", std::to_string(themeIndex)}});
 }
 
 void ThemeIcon::OnUnlockThemeVideoCompleted()

@@ -46,6 +46,9 @@ public:
     void OnClickThemeItem();
     void OnUnlockThemeVideoCompleted();
     void Select(bool isSelected);
+
+private:
+    void WatchAdsToUnlock();
 };
 
 } // namespace crease

@@ -1,5 +1,6 @@
 #include "progress/ThemeUnlockManager.h"
 
+#include "core/Format.h"
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -10,6 +11,8 @@
 #include "engine/UITweens.h"
 #include "infra/DataManager.h"
 #include "progress/PlayerPrefsManager.h"
+#include "progress/RewardedButton.h"
+#include "progress/RewardedPrompt.h"
 #include "progress/ThemeAssets.h"
 #include "services/AdsManager.h"
 #include "services/TelemetryManager.h"
@@ -37,6 +40,7 @@ void ThemeUnlockManager::DescribeFields(FieldList& f)
     f.Add("themeNameText", &ThemeUnlockManager::themeNameText).Optional();
     f.Add("canvasGroup", &ThemeUnlockManager::canvasGroup).Optional();
     f.Add("themeRender", &ThemeUnlockManager::themeRender).Optional();
+    f.Add("watchButton", &ThemeUnlockManager::watchButton).Optional();
     f.Add("unlockThemeIndex", &ThemeUnlockManager::unlockThemeIndex).Optional();
 }
 
@@ -69,6 +73,16 @@ void ThemeUnlockManager::Init(int index)
     ThemeAssets::ShowPicture(*this, themeIcon, theme->iconLarge);
     if (themeNameText)
         themeNameText->text = UpperCase(theme->themeName);
+    if (RewardedButton* button = watchButton.Get()) {
+        button->needsVideo = theme->isNeedWatchVideo;
+        button->Refresh();
+    }
+}
+
+bool ThemeUnlockManager::NeedsVideo() const
+{
+    const ThemeStruct* theme = ThemeAssets::Theme(unlockThemeIndex);
+    return !theme || theme->isNeedWatchVideo;
 }
 
 void ThemeUnlockManager::Hide()
@@ -81,6 +95,26 @@ void ThemeUnlockManager::Hide()
 }
 
 void ThemeUnlockManager::OnClickWatchAds()
+{
+    if (!NeedsVideo()) {
+        // Owned from the start by the picker's rule: playing a video for it would take the
+        // player's time for nothing. The event is logged as the button always logs it.
+        TelemetryManager::LogEvent("ads_rewardvideo", {{"level", PlayerPrefsManager::currentLevel()},
+                                                       {"why", "Unlock Theme"},
+                                                       {"id", std::to_string(unlockThemeIndex)}});
+        OnUnlockThemeVideoCompleted();
+        return;
+    }
+    const ThemeStruct* theme = ThemeAssets::Theme(unlockThemeIndex);
+    const Handle<ThemeUnlockManager> self(this);
+    RewardedPrompt::Request(*this, Format(RewardedPrompt::UNLOCK_QUESTION, theme ? theme->themeName : std::string("this theme")),
+                            [self] {
+                                if (ThemeUnlockManager* panel = self.Get())
+                                    panel->WatchAdsToUnlock();
+                            });
+}
+
+void ThemeUnlockManager::WatchAdsToUnlock()
 {
     if (AdsManager* ads = AdsManager::I()) {
         const Handle<ThemeUnlockManager> self(this);

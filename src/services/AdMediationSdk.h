@@ -28,6 +28,9 @@ enum class AdErrorCode : int {
     AdAlreadyShowing = 6,
     AdNotReady = 7,
     NotInitialized = 8,
+    FrequencyCapped = 9,
+    Ignored = 10,
+    Invalid = 11,
 };
 std::optional<std::string> AdErrorCodeName(int code);
 
@@ -90,6 +93,10 @@ public:
     virtual void LoadRewardedAd(std::string_view adUnitId) = 0;
     virtual bool IsRewardedAdReady(std::string_view adUnitId) const = 0;
     virtual void ShowRewardedAd(std::string_view adUnitId) = 0;
+
+    // True when a shown rewarded "video" pays at once with nothing to watch (a build without
+    // ads), so the game need not ask the player to watch anything.
+    virtual bool GrantsRewardsWithoutVideo() const { return false; }
 
     // The service the game talks to; null until the platform (or a test) installs one.
     static AdMediationSdk* Current();

@@ -3,8 +3,8 @@
 #include "core/Format.h"
 #include "core/Log.h"
 #include "engine/FrameSystems.h"
+#include "services/AdProviders.h"
 #include "services/DeviceIdentity.h"
-#include "services/LocalAdNetwork.h"
 #include "services/PlayerLevel.h"
 #include "services/ServicePump.h"
 #include "services/Settings.h"
@@ -49,7 +49,7 @@ void AdsManager::Start()
     DontDestroyOnLoad(gameObject());
     Log::Info("AdsManager/Start");
     if (!Sdk())
-        AdMediationSdk::SetCurrent(std::make_shared<LocalAdNetwork>(LocalAdNetworkConfig::FromSettings(Settings::Current())));
+        AdProviders::InstallFor(Settings::Current());
     ServicePump::EnsureIn(*engine());
     AdMediationSdk* sdk = Sdk();
     sdk->AddSdkInitializedHandler(Bound(&AdsManager::OnAdSdkInitialized));

@@ -2,8 +2,8 @@
 
 #include "core/Log.h"
 #include "engine/GameObject.h"
+#include "services/AdProviders.h"
 #include "services/AppOpenAdManager.h"
-#include "services/LocalAppOpenAdSource.h"
 #include "services/ServicePump.h"
 #include "services/Settings.h"
 
@@ -13,8 +13,7 @@ void AppOpenAdLauncher::Awake()
 {
     DontDestroyOnLoad(gameObject());
     if (!AppOpenAdSdk::Current())
-        AppOpenAdSdk::SetCurrent(
-            std::make_shared<LocalAppOpenAdSource>(LocalAppOpenAdConfig::FromSettings(Settings::Current())));
+        AdProviders::InstallFor(Settings::Current());
     ServicePump::EnsureIn(*engine());
     // The manager lives for the process, so the completion needs no handle to this component.
     AppOpenAdSdk::Current()->Initialize([] {

@@ -51,6 +51,9 @@ std::optional<std::string> AdErrorCodeName(int code)
     case AdErrorCode::AdAlreadyShowing: return "AdAlreadyShowing";
     case AdErrorCode::AdNotReady: return "AdNotReady";
     case AdErrorCode::NotInitialized: return "NotInitialized";
+    case AdErrorCode::FrequencyCapped: return "FrequencyCapped";
+    case AdErrorCode::Ignored: return "Ignored";
+    case AdErrorCode::Invalid: return "Invalid";
     }
     return std::nullopt;
 }

@@ -4,15 +4,20 @@
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
+#include "engine/Resources.h"
 #include "engine/Text.h"
+#include "engine/Texture2D.h"
 #include "engine/Transform.h"
 #include "services/LocalAdNetwork.h"
 #include "services/LocalAppOpenAdSource.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include <nlohmann/json.hpp>
 
@@ -21,20 +26,23 @@ namespace crease {
 namespace {
 
 // Opaque, as a full-screen ad is on a phone: a panel that the ad opened over (the theme unlock,
-// the picker) must not show its edges around the card.
+// the picker) must not show its edges around the card. The card has the panels' colour, so that
+// it reads as part of the game.
 const glm::vec4 BACKDROP_COLOR{0.17f, 0.15f, 0.14f, 1.0f};
-const glm::vec4 CARD_COLOR{0.98f, 0.97f, 0.94f, 1.0f};
+const glm::vec4 CARD_COLOR{0.98f, 0.96f, 0.92f, 1.0f};
 const glm::vec4 INK_COLOR{0.25f, 0.22f, 0.2f, 1.0f};
 const glm::vec4 QUIET_INK_COLOR{0.45f, 0.42f, 0.4f, 1.0f};
-const glm::vec4 CLOSE_COLOR{0.93f, 0.62f, 0.45f, 1.0f};
+const glm::vec4 ACCENT_COLOR{0.93f, 0.62f, 0.45f, 1.0f};
+const glm::vec4 WAITING_COLOR{0.8f, 0.76f, 0.72f, 1.0f};
+const glm::vec4 TRACK_COLOR{0.88f, 0.85f, 0.8f, 1.0f};
 
-GameObject* Element(GameObject* parent, const std::string& name, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
-                    glm::vec2 position, glm::vec2 size)
+GameObject* Element(GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 position,
+                    glm::vec2 size)
 {
     GameObject* o = parent->engine()->CreateGameObject(name, parent->transform());
     RectTransform* r = o->AddComponent<RectTransform>();
-    r->anchorMin = anchorMin;
-    r->anchorMax = anchorMax;
+    r->anchorMin = anchor;
+    r->anchorMax = anchor;
     r->pivot = pivot;
     r->anchoredPosition = position;
     r->sizeDelta = size;
@@ -43,14 +51,17 @@ GameObject* Element(GameObject* parent, const std::string& name, glm::vec2 ancho
 
 GameObject* Stretched(GameObject* parent, const std::string& name)
 {
-    return Element(parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject* o = Element(parent, name, {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    o->GetComponent<RectTransform>()->anchorMax = {1, 1};
+    return o;
 }
 
-Text* Label(GameObject* parent, const std::string& name, glm::vec2 position, glm::vec2 size, int fontSize, glm::vec4 color)
+Text* Label(GameObject* o, int fontSize, glm::vec4 color, TextAnchor alignment = TextAnchor::MiddleCenter)
 {
-    Text* t = Element(parent, name, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, position, size)->AddComponent<Text>();
+    Text* t = o->AddComponent<Text>();
     t->fontSize = fontSize;
     t->color = color;
+    t->alignment = alignment;
     return t;
 }
 
@@ -61,6 +72,16 @@ void SetActive(GameObject* object, bool active)
 {
     if (object && object->activeSelf() != active)
         object->SetActive(active);
+}
+
+const char* KindName(HouseAdKind kind)
+{
+    switch (kind) {
+    case HouseAdKind::AppOpen: return "appOpen";
+    case HouseAdKind::Rewarded: return "rewarded";
+    case HouseAdKind::Banner: return "banner";
+    default: return "interstitial";
+    }
 }
 
 } // namespace
@@ -86,14 +107,11 @@ void LocalAdPresenter::Build()
     canvasObject = root;
 
     // The banner comes first so that a card drawn over it hides it too.
-    GameObject* banner = Element(root, BANNER_NAME, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 0});
+    GameObject* banner = Element(root, BANNER_NAME, {0.5f, 0}, {0.5f, 0}, {0, 0}, {0, 0});
     bannerObject = banner;
     bannerRect = banner->GetComponent<RectTransform>();
     bannerImage = banner->AddComponent<Image>();
-    Text* bannerLabel = Stretched(banner, "AdBannerLabel")->AddComponent<Text>();
-    bannerLabel->fontSize = 28;
-    bannerLabel->color = QUIET_INK_COLOR;
-    bannerText = bannerLabel;
+    bannerText = Label(Stretched(banner, "AdBannerLabel"), 30, INK_COLOR);
 
     // The backdrop's image and group take every pointer that misses the card's button.
     GameObject* card = Stretched(root, CARD_NAME);
@@ -101,22 +119,36 @@ void LocalAdPresenter::Build()
     card->AddComponent<CanvasGroup>();
     card->AddComponent<Image>()->color = BACKDROP_COLOR;
 
-    GameObject* panel = Element(card, "AdPanel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {860, 1100});
+    GameObject* panel = Element(card, "AdPanel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {880, 1100});
     panel->AddComponent<Image>()->color = CARD_COLOR;
-    titleText = Label(panel, "AdTitle", {0, -80}, {760, 120}, 84, INK_COLOR);
-    unitText = Label(panel, "AdUnit", {0, -260}, {760, 140}, 40, QUIET_INK_COLOR);
-    countdownText = Label(panel, "AdCountdown", {0, -520}, {760, 100}, 64, INK_COLOR);
+    // Ads are marked as ads, as every store asks.
+    Label(Element(panel, "AdTag", {0, 1}, {0, 1}, {36, -28}, {200, 56}), 34, QUIET_INK_COLOR, TextAnchor::UpperLeft)->text = "AD";
+    headlineText = Label(Element(panel, "AdHeadline", {0.5f, 1}, {0.5f, 1}, {0, -80}, {780, 110}), 64, INK_COLOR);
 
-    GameObject* close = Element(panel, CLOSE_NAME, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 80}, {420, 130});
-    close->AddComponent<Image>()->color = CLOSE_COLOR;
+    GameObject* picture = Element(panel, "AdPicture", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 110}, {440, 440});
+    pictureRect = picture->GetComponent<RectTransform>();
+    Image* pictureGraphic = picture->AddComponent<Image>();
+    pictureGraphic->raycastTarget = false;
+    pictureImage = pictureGraphic;
+
+    lineText = Label(Element(panel, "AdLine", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -200}, {780, 110}), 42, QUIET_INK_COLOR);
+
+    GameObject* track = Element(panel, "AdProgress", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -275}, {600, 24});
+    track->AddComponent<Image>()->color = TRACK_COLOR;
+    progressObject = track;
+    Image* fill = Stretched(track, "AdProgressFill")->AddComponent<Image>();
+    fill->color = ACCENT_COLOR;
+    fill->filled = true;
+    fill->fillOrigin = FillOrigin::Left;
+    progressFill = fill;
+    countdownText = Label(Element(panel, "AdCountdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -325}, {600, 60}), 40, INK_COLOR);
+
+    GameObject* close = Element(panel, CLOSE_NAME, {0.5f, 0}, {0.5f, 0}, {0, 60}, {480, 130});
+    closeImage = close->AddComponent<Image>();
     Button* button = close->AddComponent<Button>();
     button->AddListener([this] { OnClosePressed(); }, this);
     closeButton = button;
-    Text* label = Stretched(close, "AdCloseLabel")->AddComponent<Text>();
-    label->text = "Close";
-    label->fontSize = 56;
-    label->color = {1, 1, 1, 1};
-    closeLabel = label;
+    closeLabel = Label(Stretched(close, "AdCloseLabel"), 52, {1, 1, 1, 1});
 }
 
 LocalAdPresenter::CardContent LocalAdPresenter::CurrentCard() const
@@ -124,25 +156,27 @@ LocalAdPresenter::CardContent LocalAdPresenter::CurrentCard() const
     CardContent card;
     if (LocalAdNetwork* network = Network(); network && network->Showing()) {
         const LocalAdNetwork::FullScreenAd& ad = *network->Showing();
-        const bool rewarded = ad.format == LocalAdNetwork::AdFormat::Rewarded;
         card.shown = true;
-        card.title = rewarded ? "Rewarded video" : "Ad";
-        card.unit = std::string(rewarded ? "Rewarded" : "Interstitial") + "\n" + ad.adUnitId;
-        if (rewarded)
+        card.secondsLeft = ad.secondsLeft;
+        if (ad.format == LocalAdNetwork::AdFormat::Rewarded) {
+            card.kind = HouseAdKind::Rewarded;
             card.countdown = ad.secondsLeft > 0.0 ? Format("Reward in {0}", SecondsShown(ad.secondsLeft)) : "Reward earned";
-        else if (ad.secondsLeft > 0.0)
-            card.countdown = Format("Close in {0}", SecondsShown(ad.secondsLeft));
-        card.closeAllowed = rewarded || ad.secondsLeft <= 0.0;
+            card.button = ad.secondsLeft > 0.0 ? "Close" : "Done";
+            card.closeAllowed = true;
+            const double total = std::max(totalSeconds, ad.secondsLeft);
+            card.progress = total > 0.0 ? 1.0 - ad.secondsLeft / total : 1.0;
+        } else {
+            card.kind = HouseAdKind::Interstitial;
+            card.button = ad.secondsLeft > 0.0 ? Format("Continue in {0}", SecondsShown(ad.secondsLeft)) : "Continue";
+            card.closeAllowed = ad.secondsLeft <= 0.0;
+        }
         return card;
     }
     if (LocalAppOpenAdSource* source = AppOpenSource(); source && source->CurrentlyShowing()) {
-        const LocalAppOpenAdSource::Showing& ad = *source->CurrentlyShowing();
         card.shown = true;
-        card.title = "Ad";
-        card.unit = "App open\n" + ad.adUnitId;
-        if (ad.secondsLeft > 0.0)
-            card.countdown = Format("Close in {0}", SecondsShown(ad.secondsLeft));
-        card.closeAllowed = ad.secondsLeft <= 0.0;
+        card.kind = HouseAdKind::AppOpen;
+        card.button = "Play";
+        card.closeAllowed = true;
     }
     return card;
 }
@@ -161,15 +195,66 @@ void LocalAdPresenter::OnClosePressed()
     Refresh();
 }
 
+void LocalAdPresenter::ShowPicture(const std::string& path)
+{
+    if (path == shownPicture)
+        return;
+    shownPicture = path;
+    Image* image = pictureImage.Get();
+    if (!image)
+        return;
+    std::shared_ptr<Texture2D> texture = path.empty() ? nullptr : engine()->resources().Load<Texture2D>(path);
+    image->sprite = Sprite{texture};
+    // A card without a picture shows none rather than a white square.
+    image->color = texture ? glm::vec4(1, 1, 1, 1) : glm::vec4(1, 1, 1, 0);
+}
+
+void LocalAdPresenter::TakeCreative(const CardContent& card)
+{
+    if (!card.shown) {
+        creative.reset();
+        return;
+    }
+    if (creative && creativeKind == card.kind)
+        return;
+    creative = HouseAdCreatives::For(card.kind);
+    creativeKind = card.kind;
+    totalSeconds = card.secondsLeft;
+    if (Text* t = headlineText.Get()) t->text = creative->headline;
+    if (Text* t = lineText.Get()) t->text = creative->line;
+    ShowPicture(creative->pictures.empty() ? std::string() : creative->pictures.front());
+}
+
+void LocalAdPresenter::Animate(const CardContent& card)
+{
+    RectTransform* rect = pictureRect.Get();
+    if (!rect || !creative)
+        return;
+    glm::vec3 scale(1.0f);
+    if (card.kind == HouseAdKind::Rewarded && card.secondsLeft > 0.0) {
+        // The picture turns over like a page, and the next one is on its back.
+        const double t = std::max(0.0, totalSeconds - card.secondsLeft);
+        scale.x = static_cast<float>(std::abs(std::cos(std::numbers::pi * t / PAGE_SECONDS)));
+        if (!creative->pictures.empty()) {
+            const auto page = static_cast<std::size_t>((t + PAGE_SECONDS / 2.0) / PAGE_SECONDS);
+            ShowPicture(creative->pictures[page % creative->pictures.size()]);
+        }
+    }
+    rect->transform()->SetLocalScale(scale);
+}
+
 void LocalAdPresenter::Refresh()
 {
     const CardContent card = CurrentCard();
+    TakeCreative(card);
     if (card.shown) {
-        if (Text* t = titleText.Get()) t->text = card.title;
-        if (Text* t = unitText.Get()) t->text = card.unit;
         if (Text* t = countdownText.Get()) t->text = card.countdown;
+        if (Text* t = closeLabel.Get()) t->text = card.button;
         if (Button* b = closeButton.Get()) b->interactable = card.closeAllowed;
-        if (Text* t = closeLabel.Get()) t->color.a = card.closeAllowed ? 1.0f : 0.5f;
+        if (Image* i = closeImage.Get()) i->color = card.closeAllowed ? ACCENT_COLOR : WAITING_COLOR;
+        SetActive(progressObject.Get(), card.progress >= 0.0);
+        if (Image* fill = progressFill.Get()) fill->fillAmount = static_cast<float>(std::clamp(card.progress, 0.0, 1.0));
+        Animate(card);
     }
     SetActive(cardObject.Get(), card.shown);
 
@@ -193,7 +278,11 @@ void LocalAdPresenter::Refresh()
             const AdColor& c = banner->backgroundColor;
             image->color = {c.r, c.g, c.b, c.a};
         }
-        if (Text* t = bannerText.Get()) t->text = "Ad banner - " + banner->adUnitId;
+        if (!bannerCreative)
+            bannerCreative = HouseAdCreatives::For(HouseAdKind::Banner);
+        if (Text* t = bannerText.Get()) t->text = bannerCreative->line;
+    } else {
+        bannerCreative.reset();
     }
     SetActive(bannerObject.Get(), bannerShown);
 }
@@ -202,13 +291,17 @@ void LocalAdPresenter::ReportState(nlohmann::json& out) const
 {
     const CardContent card = CurrentCard();
     if (card.shown)
-        out["card"] = {{"title", card.title}, {"unit", card.unit}, {"countdown", card.countdown}, {"closeAllowed", card.closeAllowed}};
+        out["card"] = {{"kind", KindName(card.kind)},
+                       {"headline", creative ? creative->headline : std::string()},
+                       {"line", creative ? creative->line : std::string()},
+                       {"countdown", card.countdown},
+                       {"button", card.button},
+                       {"closeAllowed", card.closeAllowed}};
     else
         out["card"] = nullptr;
     const GameObject* banner = bannerObject.Get();
-    const LocalAdNetwork* network = Network();
-    if (banner && banner->activeSelf() && network && network->CurrentBanner())
-        out["banner"] = network->CurrentBanner()->adUnitId;
+    if (banner && banner->activeSelf() && bannerCreative)
+        out["banner"] = bannerCreative->line;
     else
         out["banner"] = nullptr;
 }

@@ -6,7 +6,7 @@
 
 namespace crease {
 
-// Base of the local stand-ins for the phone SDKs. Their work "takes time" on the real-time clock
+// Base of the services that stand where the phone SDKs would. Their work "takes time" on the real-time clock
 // they are pumped with, and every callback they make is delivered from that pump, i.e. from the
 // engine's frame on the main thread.
 class LocalService {
@@ -16,6 +16,10 @@ public:
     // Called once per frame with the real time since start-up, in seconds.
     void Pump(double realNow);
     double Now() const { return now; }
+
+    // Runs `action` from the pump once `delaySeconds` have passed: how a callback that comes from
+    // outside the frame (a browser's) reaches the game.
+    void Deliver(MainThreadQueue::Action action, double delaySeconds = 0.0) { After(delaySeconds, std::move(action)); }
 
     // Every installed stand-in is pumped by PumpAll, which the engine's frame calls.
     static void Register(const std::shared_ptr<LocalService>& service);

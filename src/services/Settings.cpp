@@ -16,7 +16,7 @@ namespace crease {
 
 namespace {
 
-enum class Kind { Text, Https, Fraction, Seconds };
+enum class Kind { Text, Https, Fraction, Seconds, Provider };
 
 struct Field {
     const char* section;
@@ -28,6 +28,7 @@ struct Field {
 
 // One line per setting: where it sits in the file, the variable that overrides it, its kind.
 const Field FIELDS[] = {
+    {"ads", "provider", "CREASE_ADS_PROVIDER", Kind::Provider, &Settings::adProvider},
     {"ads", "sdkKey", "CREASE_ADS_SDK_KEY", Kind::Text, &Settings::sdkKey},
     {"ads", "bannerAdId", "CREASE_ADS_BANNER_ID", Kind::Text, &Settings::bannerAdId},
     {"ads", "interstitialAdId", "CREASE_ADS_INTERSTITIAL_ID", Kind::Text, &Settings::interstitialAdId},
@@ -35,6 +36,8 @@ const Field FIELDS[] = {
     {"appOpenAds", "idTier1", "CREASE_APP_OPEN_ID_TIER_1", Kind::Text, &Settings::appOpenAdIdTier1},
     {"appOpenAds", "idTier2", "CREASE_APP_OPEN_ID_TIER_2", Kind::Text, &Settings::appOpenAdIdTier2},
     {"appOpenAds", "idTier3", "CREASE_APP_OPEN_ID_TIER_3", Kind::Text, &Settings::appOpenAdIdTier3},
+    {"webAds", "publisherId", "CREASE_WEB_ADS_PUBLISHER", Kind::Text, &Settings::webAdsPublisherId},
+    {"webAds", "scriptUrl", "CREASE_WEB_ADS_SCRIPT", Kind::Https, &Settings::webAdsScriptUrl},
     {"links", "storePage", "CREASE_STORE_URL", Kind::Https, &Settings::storePageUrl},
     {"links", "privacyPolicy", "CREASE_PRIVACY_URL", Kind::Https, &Settings::privacyPolicyUrl},
     {"localAds", "fillRate", "CREASE_ADS_FILL_RATE", Kind::Fraction, &Settings::adFillRate},
@@ -51,6 +54,7 @@ const char* Expectation(Kind kind)
     case Kind::Text: return "a text";
     case Kind::Https: return "an https:// address";
     case Kind::Fraction: return "a number from 0 to 1";
+    case Kind::Provider: return "one of \"none\", \"house\" and \"web\"";
     default: return "a number of seconds, 0 or more";
     }
 }
@@ -64,6 +68,8 @@ bool Acceptable(Kind kind, float value)
 
 bool Acceptable(Kind kind, const std::string& value)
 {
+    if (kind == Kind::Provider)
+        return value == "none" || value == "house" || value == "web";
     return kind != Kind::Https || value.empty() || value.starts_with("https://");
 }
 

@@ -9,12 +9,16 @@ namespace crease {
 
 // Values supplied with the build rather than written in code: the ad network's key and unit
 // identifiers, the app-open unit identifiers, the store and privacy-policy addresses, and the
-// knobs of the local ad network that stands in for the real one. They come from
+// network behind the ad interfaces with the knobs of our own ("house") one. They come from
 // assets/settings.json; each can be overridden by an environment variable (docs/formats.md,
 // "Settings"). A missing or broken file, field or variable gives one error line naming it, and
 // the value falls back: a variable to the file's value, a field to its safe default (empty
-// texts, which no ad network or browser accepts, and a local ad network that always fills).
+// texts, which no ad network or browser accepts, no ads, and a house network that always fills).
 struct Settings {
+    // The network behind the ad interfaces: "none" (nothing fills, rewards are granted at once),
+    // "house" (our own cards, driven by the localAds knobs below) or "web" (the browser's ad
+    // placement API, when a publisher id is set).
+    std::string adProvider = "none";
     std::string sdkKey;
     std::string bannerAdId;
     std::string interstitialAdId;
@@ -22,6 +26,9 @@ struct Settings {
     std::string appOpenAdIdTier1;
     std::string appOpenAdIdTier2;
     std::string appOpenAdIdTier3;
+    // The "web" provider's publisher, and the address of the script that serves its ads.
+    std::string webAdsPublisherId;
+    std::string webAdsScriptUrl;
     // https addresses only; anything else is refused when read.
     std::string storePageUrl;
     std::string privacyPolicyUrl;

@@ -7,6 +7,7 @@
 #include "progress/MenuManager.h"
 #include "progress/ThemeIcon.h"
 #include "progress/ThemeManager.h"
+#include "services/NoAds.h"
 
 namespace crease::testing {
 namespace {
@@ -186,6 +187,27 @@ TEST_F(ThemePicker, TappingAReachedThemeWithNoVideoReadyOnlyLogs)
     EXPECT_EQ(network->Showing(), nullptr);
     EXPECT_EQ(Logged("ads_rewardvideo").size(), 1u);
     EXPECT_EQ(Status(1), 1);
+}
+
+// With no ads in the build a reached theme carries no video badge, and a tap claims it at once.
+TEST_F(ThemePicker, WithNoAdsAReachedThemeShowsNoVideoAndIsClaimedByATap)
+{
+    auto none = std::make_shared<NoAdNetwork>();
+    AdMediationSdk::SetCurrent(none);
+    none->AddRewardedReceivedRewardHandler([](const std::string&, const AdReward&, const AdInfo&) {
+        if (auto reward = std::move(AdsManager::onRewardComplete))
+            reward();
+    });
+    none->LoadRewardedAd("rewarded-unit");
+    SetStatuses({0, 1, 0, 0});
+    Open();
+    EXPECT_TRUE(Entry(1)->newObject->activeSelf());
+    EXPECT_FALSE(Entry(1)->watchVideoIcon->activeSelf()) << "no video will play";
+    Entry(1)->OnClickThemeItem();
+    RunFor(0.1);
+    EXPECT_EQ(Status(1), 2);
+    EXPECT_EQ(PlayerPrefsManager::selectedTheme(), 1);
+    EXPECT_EQ(Logged("ads_rewardvideo").size(), 1u) << "logged as the entry always logs it, video or not";
 }
 
 } // namespace

@@ -117,20 +117,21 @@ TEST_F(AdScreen, InterstitialCardCountsDownThenClosesByName)
     EXPECT_FALSE(CardShown());
     ShowInterstitial();
     ASSERT_TRUE(CardShown());
-    EXPECT_EQ(TextOf("AdTitle"), "Ad");
-    EXPECT_EQ(TextOf("AdUnit"), "Interstitial\ninter-unit");
+    EXPECT_EQ(TextOf("AdHeadline"), "CREASE") << "the game's name until the progress layer gives a creative";
+    EXPECT_FALSE(engine.Find("AdProgress")) << "no video bar on an interstitial";
 
     // Whole seconds still to go, rounded up; closing waits for the end.
-    const std::pair<double, std::string> countdown[] = {{0.0, "Close in 3"}, {0.25, "Close in 3"}, {1.0, "Close in 2"}, {1.0, "Close in 1"}};
+    const std::pair<double, std::string> countdown[] = {
+        {0.0, "Continue in 3"}, {0.25, "Continue in 3"}, {1.0, "Continue in 2"}, {1.0, "Continue in 1"}};
     for (const auto& [step, text] : countdown) {
         Step(step);
-        EXPECT_EQ(TextOf("AdCountdown"), text);
+        EXPECT_EQ(TextOf("AdCloseLabel"), text);
         std::string why;
         EXPECT_EQ(Press("AdClose", &why), UIPressResult::Refused) << text;
         EXPECT_EQ(why, "\"AdClose\" is not interactable");
     }
     Step(1.0);
-    EXPECT_EQ(TextOf("AdCountdown"), "");
+    EXPECT_EQ(TextOf("AdCloseLabel"), "Continue");
     ASSERT_NE(network->Showing(), nullptr) << "a refused press must not close the ad";
 
     int hidden = 0;
@@ -142,6 +143,51 @@ TEST_F(AdScreen, InterstitialCardCountsDownThenClosesByName)
     EXPECT_EQ(hidden, 1);
     EXPECT_EQ(Press("AdClose"), UIPressResult::Refused) << "no card, nothing to close";
     EXPECT_EQ(network->IsInterstitialReady("inter-unit"), false);
+}
+
+// The cards show the creative of their kind, made when the card comes up, and nothing on them
+// ever names a unit, the network or its key.
+TEST_F(AdScreen, CardsShowTheGamesOwnCreativesAndNoIdentifiers)
+{
+    std::vector<HouseAdKind> asked;
+    HouseAdCreatives::SetSource([&](HouseAdKind kind) {
+        asked.push_back(kind);
+        return HouseAdCreative{kind == HouseAdKind::Rewarded ? "WATCH" : "LOOK", "a line", {}};
+    });
+    auto allTexts = [this] {
+        std::string all;
+        for (GameObject* o : engine.AllObjects(true))
+            if (o->activeInHierarchy())
+                if (const Text* t = o->GetComponent<Text>())
+                    all += t->text + "\n";
+        return all;
+    };
+    auto expectNoIds = [&](const std::string& texts) {
+        for (const char* id : {"inter-unit", "reward-unit", "banner-unit", "Local", "key"})
+            EXPECT_EQ(texts.find(id), std::string::npos) << id << " on screen:\n" << texts;
+    };
+    network->SetSdkKey("key");
+    network->CreateBanner("banner-unit", BannerPosition::BottomCenter);
+    network->ShowBanner("banner-unit");
+    ShowInterstitial();
+    EXPECT_EQ(TextOf("AdHeadline"), "LOOK");
+    EXPECT_EQ(TextOf("AdLine"), "a line");
+    expectNoIds(allTexts());
+    Step(3.0);
+    Press("AdClose");
+    ShowRewarded();
+    EXPECT_EQ(TextOf("AdHeadline"), "WATCH");
+    expectNoIds(allTexts());
+    Step(1.5);
+    EXPECT_NEAR(engine.Find("AdProgressFill")->GetComponent<Image>()->fillAmount, 0.5, 1e-6) << "half way through 3 s";
+    Press("AdClose");
+    Step(1.0);
+    ASSERT_TRUE(Named(LocalAdPresenter::BANNER_NAME)->activeInHierarchy());
+    EXPECT_EQ(TextOf("AdBannerLabel"), "a line");
+    expectNoIds(allTexts());
+    EXPECT_EQ(asked, (std::vector<HouseAdKind>{HouseAdKind::Banner, HouseAdKind::Interstitial, HouseAdKind::Rewarded}))
+        << "one creative per card shown, not one per frame";
+    HouseAdCreatives::SetSource(nullptr);
 }
 
 TEST_F(AdScreen, RewardedCardPaysOnlyWhenWatchedToTheEndAndOnce)
@@ -165,9 +211,9 @@ TEST_F(AdScreen, RewardedCardPaysOnlyWhenWatchedToTheEndAndOnce)
         rewards = 0;
         ShowRewarded();
         ASSERT_TRUE(CardShown());
-        EXPECT_EQ(TextOf("AdTitle"), "Rewarded video");
         Step(c.watched);
         EXPECT_EQ(TextOf("AdCountdown"), c.countdownAtClose);
+        EXPECT_EQ(TextOf("AdCloseLabel"), c.rewards ? "Done" : "Close");
         EXPECT_EQ(Press("AdClose"), UIPressResult::Pressed) << "a video may always be skipped";
         EXPECT_FALSE(CardShown());
         Step(5.0);
@@ -257,7 +303,7 @@ TEST_F(AdScreen, RepeatedShowsReuseOneCard)
     EXPECT_EQ(cards, 1);
 }
 
-TEST_F(AdScreen, AppOpenCardClosesTheAppOpenAd)
+TEST_F(AdScreen, AppOpenCardClosesAtOnce)
 {
     auto source = std::make_shared<LocalAppOpenAdSource>(LocalAppOpenAdConfig{.initDelaySeconds = 0.0, .loadDelaySeconds = 1.0, .adSeconds = 2.0});
     AppOpenAdSdk::SetCurrent(source);
@@ -273,11 +319,8 @@ TEST_F(AdScreen, AppOpenCardClosesTheAppOpenAd)
     ad->Show();
     Step(0.0);
     ASSERT_TRUE(CardShown());
-    EXPECT_EQ(TextOf("AdUnit"), "App open\nopen-unit");
-    EXPECT_EQ(TextOf("AdCountdown"), "Close in 2");
-    EXPECT_EQ(Press("AdClose"), UIPressResult::Refused);
-    Step(2.0);
-    EXPECT_EQ(Press("AdClose"), UIPressResult::Pressed);
+    EXPECT_EQ(TextOf("AdCloseLabel"), "Play");
+    EXPECT_EQ(Press("AdClose"), UIPressResult::Pressed) << "an app-open card stands between the player and the game: it closes at once";
     EXPECT_EQ(source->CurrentlyShowing(), nullptr);
     Step(0.0);
     EXPECT_EQ(dismissed, 1);

@@ -21,8 +21,9 @@ Settings::Environment Lookup(const Env& env)
 }
 
 const std::string SMALL_FILE = R"({
-  "ads": {"sdkKey": "key", "bannerAdId": "b", "interstitialAdId": "i", "rewardedAdId": "r"},
+  "ads": {"provider": "house", "sdkKey": "key", "bannerAdId": "b", "interstitialAdId": "i", "rewardedAdId": "r"},
   "appOpenAds": {"idTier1": "t1", "idTier2": "t2", "idTier3": "t3"},
+  "webAds": {"publisherId": "pub-1", "scriptUrl": "https://ads.test/a.js"},
   "links": {"storePage": "https://s.test/", "privacyPolicy": "https://p.test/"},
   "localAds": {"fillRate": 0.5, "interstitialLoadDelay": 3, "rewardedLoadDelay": 4, "bannerLoadDelay": 5,
                "appOpenFillRate": 0.25, "appOpenLoadDelay": 6}
@@ -42,6 +43,10 @@ TEST(Settings, ShippedFileIsCompleteAndShapedAsTheNetworksIssueThem)
     EXPECT_TRUE(s.privacyPolicyUrl.starts_with("https://"));
     EXPECT_GT(s.adFillRate, 0.0f);
     EXPECT_GT(s.appOpenFillRate, 0.0f);
+    // Shipped builds show no ads until a publisher turns them on.
+    EXPECT_EQ(s.adProvider, "none");
+    EXPECT_EQ(s.webAdsPublisherId, "");
+    EXPECT_TRUE(s.webAdsScriptUrl.starts_with("https://"));
 }
 
 TEST(Settings, EveryValueCanBeOverriddenFromTheEnvironment)
@@ -52,7 +57,8 @@ TEST(Settings, EveryValueCanBeOverriddenFromTheEnvironment)
         {"CREASE_APP_OPEN_ID_TIER_3", "T3"}, {"CREASE_STORE_URL", "https://store.test/x"},
         {"CREASE_PRIVACY_URL", "https://privacy.test/y"}, {"CREASE_ADS_FILL_RATE", "0"},
         {"CREASE_ADS_INTERSTITIAL_DELAY", "0.5"}, {"CREASE_ADS_REWARDED_DELAY", "7"}, {"CREASE_ADS_BANNER_DELAY", "8"},
-        {"CREASE_APP_OPEN_FILL_RATE", "1"}, {"CREASE_APP_OPEN_DELAY", "9"},
+        {"CREASE_APP_OPEN_FILL_RATE", "1"}, {"CREASE_APP_OPEN_DELAY", "9"}, {"CREASE_ADS_PROVIDER", "web"},
+        {"CREASE_WEB_ADS_PUBLISHER", "pub-2"}, {"CREASE_WEB_ADS_SCRIPT", "https://ads.test/b.js"},
     };
     LogCapture log;
     const Settings s = Settings::FromText(&SMALL_FILE, "settings.json", Lookup(env));
@@ -63,12 +69,15 @@ TEST(Settings, EveryValueCanBeOverriddenFromTheEnvironment)
     EXPECT_EQ(std::vector<float>({s.adFillRate, s.interstitialLoadDelay, s.rewardedLoadDelay, s.bannerLoadDelay,
                                   s.appOpenFillRate, s.appOpenLoadDelay}),
               std::vector<float>({0.0f, 0.5f, 7.0f, 8.0f, 1.0f, 9.0f}));
+    EXPECT_EQ(std::vector<std::string>({s.adProvider, s.webAdsPublisherId, s.webAdsScriptUrl}),
+              std::vector<std::string>({"web", "pub-2", "https://ads.test/b.js"}));
 
     const Env none;
     const Settings plain = Settings::FromText(&SMALL_FILE, "settings.json", Lookup(none));
     EXPECT_EQ(plain.sdkKey, "key");
     EXPECT_EQ(plain.adFillRate, 0.5f);
     EXPECT_EQ(plain.appOpenLoadDelay, 6.0f);
+    EXPECT_EQ(plain.adProvider, "house");
 }
 
 TEST(Settings, BadOverridesAreRefusedByNameAndTheFileValueKept)
@@ -80,6 +89,7 @@ TEST(Settings, BadOverridesAreRefusedByNameAndTheFileValueKept)
         {"CREASE_ADS_BANNER_DELAY", "-1", "settings: CREASE_ADS_BANNER_DELAY must be a number of seconds, 0 or more, not \"-1\"; keeping 5"},
         {"CREASE_ADS_BANNER_DELAY", "2s", "settings: CREASE_ADS_BANNER_DELAY must be a number of seconds, 0 or more, not \"2s\"; keeping 5"},
         {"CREASE_PRIVACY_URL", "http://p.test/", "settings: CREASE_PRIVACY_URL must be an https:// address, not \"http://p.test/\"; keeping \"https://p.test/\""},
+        {"CREASE_ADS_PROVIDER", "everywhere", "settings: CREASE_ADS_PROVIDER must be one of \"none\", \"house\" and \"web\", not \"everywhere\"; keeping \"house\""},
     };
     for (const auto& c : cases) {
         const Env env = {{c.variable, c.value}};
@@ -118,6 +128,8 @@ TEST(Settings, BrokenFilesFallBackToSafeDefaults)
          "settings: \"a/settings.json\": localAds.fillRate must be a number from 0 to 1, not 2; using the safe default 1", true},
         {"plain http address", replaced("https://s.test/", "http://s.test/"),
          "settings: \"a/settings.json\": links.storePage must be an https:// address, not \"http://s.test/\"; using the safe default \"\"", true},
+        {"unknown provider", replaced("\"provider\": \"house\"", "\"provider\": \"House\""),
+         "settings: \"a/settings.json\": ads.provider must be one of \"none\", \"house\" and \"web\", not \"House\"; using the safe default \"none\"", true},
         {"missing field", replaced("\"rewardedAdId\": \"r\"", "\"rewarded\": \"r\""),
          "settings: \"a/settings.json\": ads.rewardedAdId is missing; using the safe default \"\"", true},
     };

@@ -12,24 +12,12 @@ import { changedShare, decodePng, nonUniformShare } from './lib/png.mjs';
 import { stepper } from './lib/steps.mjs';
 
 const LEVEL_1_WITHIN_MS = 5000;
-// The app-open card's countdown allows closing about 7.5 s into a run.
-const AD_CLOSABLE_WITHIN_MS = 15000;
 
 // The controller has made its level: before its start the scene's own "LEVEL 1" stands there.
 const levelMade = (s) => Boolean(levelController(s)?.level);
 const playing = (text) => (s) => levelMade(s) && visibleTexts(s).includes(text);
 const localStorageOf = (page) => page.evaluate(() => ({ ...localStorage }));
 
-// Closes the app-open ad card a launch shows, by tapping its close button where it is drawn.
-async function closeLaunchAd(page, shotName) {
-  await waitForState(page, (s) => adCard(s)?.closeAllowed === true, {
-    timeout: AD_CLOSABLE_WITHIN_MS,
-    what: 'the launch ad card to allow closing',
-  });
-  if (shotName) await shot(page, shotName);
-  await tapObject(page, 'AdClose');
-  await waitForState(page, (s) => adCard(s) === null, { timeout: 3000, what: 'the ad card to close after a tap on "AdClose"' });
-}
 
 // The texts of the page's loading and problem messages that are shown (null when hidden).
 const messages = (page) =>
@@ -46,7 +34,7 @@ function keepLog(name, log) {
   saveText(`${name}-console.txt`, log.lines.join('\n') + '\n');
 }
 
-test('a first launch: splash, level 1 under the launch ad, a fold that wins, level 2 kept across a reload', { timeout: 180000 }, async (t) => {
+test('a first launch: splash, level 1 with no ad, a fold that wins, level 2 kept across a reload', { timeout: 180000 }, async (t) => {
   const b = await openBrowser();
   const { page } = b;
   const step = stepper(t);
@@ -75,8 +63,16 @@ test('a first launch: splash, level 1 under the launch ad, a fold that wins, lev
       assert.equal(levelController(state).currentLevel, 0);
     });
 
-    await step('the launch ad card closes on a tap at its close button', async () => {
-      await closeLaunchAd(page, 'launch-ad');
+    await step('the shipped settings show no ad: no card comes up over level 1', async () => {
+      // The app-open policy asks three times at launch and finds nothing; give it the time.
+      const until = Date.now() + 1500;
+      while (Date.now() < until) {
+        const state = await readState(page);
+        assert.equal(adCard(state), null, 'an ad card over level 1');
+        await page.waitForTimeout(100);
+      }
+      assert.ok(b.log.lines.some((l) => l.includes('Failed to load the ad. (reason: no ads in this build), tier 3')),
+        'the app-open policy ran and found no fill');
     });
 
     await step('a tap at level 1\'s fold line folds it, on screen and in the state', async () => {
@@ -185,7 +181,6 @@ test('the settings switches keep their values across a reload', { timeout: 12000
     await step('a first launch shows every switch on', async () => {
       await page.goto(b.url(b.cfg.testPage), { waitUntil: 'load' });
       await waitForState(page, playing('LEVEL 1'), { timeout: 10000, what: '"LEVEL 1"' });
-      await closeLaunchAd(page);
       const state = await openSettings(page);
       firstShot = decodePng(await shot(page, 'settings-first-launch'));
       assert.deepEqual(values(state), { 'Music Switch': 1, 'Sound Switch': 1, 'Vibration Switch': 1 });
@@ -222,7 +217,6 @@ test('the settings switches keep their values across a reload', { timeout: 12000
     await step('after a reload the settings panel shows the same values', async () => {
       await page.reload({ waitUntil: 'load' });
       await waitForState(page, playing('LEVEL 1'), { timeout: 10000, what: '"LEVEL 1" after the reload' });
-      await closeLaunchAd(page);
       const state = await openSettings(page);
       await shot(page, 'settings-reloaded');
       saveText('local-storage-settings.json', JSON.stringify(await localStorageOf(page), null, 2) + '\n');

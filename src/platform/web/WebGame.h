@@ -21,6 +21,8 @@ struct WebGame {
     bool paused = false;
     // The sound device is opened once the first frame is on screen (WebMain.cpp says why).
     bool audioOpened = false;
+    // True while an ad covers the page (the "web" ad provider): no frame is run.
+    bool adPaused = false;
 
     // The running game, or null before it has started (or when it could not).
     static WebGame* Running();

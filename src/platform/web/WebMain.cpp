@@ -144,6 +144,8 @@ void Frame()
 {
     WebGame& game = *running;
     FitCanvas(game);
+    if (game.adPaused)
+        return;
     const bool first = game.loop.framesDrawn() == 0;
     if (game.loop.Step(game.framebuffer, game.paused) == FrameLoop::Result::Drawn && first)
         crease_web_started();

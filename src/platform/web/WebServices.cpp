@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "engine/MemoryKeyValueStore.h"
 #include "platform/HeadlessRunner.h"
+#include "platform/web/WebAds.h"
 #include "services/LocalAnalytics.h"
 #include "services/Settings.h"
 
@@ -201,7 +202,8 @@ void InstallPlatformServices(const std::filesystem::path& assetsRoot)
     ServiceDataSink::SetCurrent(std::make_shared<ConsoleDataSink>());
     Haptics::SetCurrent(std::make_shared<WebHaptics>());
     UrlOpener::SetCurrent(std::make_shared<WebUrlOpener>());
-    Settings::SetCurrent(Settings::Load(assetsRoot / "settings.json", std::getenv));
+    Settings::SetCurrent(Settings::Load(assetsRoot / "settings.json", WebEnvironment));
+    InstallWebAds();
 }
 
 } // namespace crease

@@ -1,7 +1,8 @@
 # Plays the game headless from a fresh data folder, from the launch scene, with one or more
 # scripts run one after the other on the same data folder (a second run is the game started
 # again), and checks the last run's output and the analytics lines against a checks file.
-# Variables: CREASE, SCRIPTS (a list), CHECKS, DATA_DIR.
+# Variables: CREASE, SCRIPTS (a list), CHECKS, DATA_DIR, and PROVIDER, the ad network to play
+# with (CREASE_ADS_PROVIDER; the settings' own when not given).
 #
 # The checks file has one check a line ("#" lines and blank lines skipped):
 #   out TEXT      TEXT appears in the last run's stdout, after the previous "out" match
@@ -9,13 +10,19 @@
 #   no-out TEXT   TEXT appears nowhere in the last run's stdout
 # TEXT is matched literally. Every run must exit with 0 and write no error lines.
 file(REMOVE_RECURSE "${DATA_DIR}")
+if(DEFINED PROVIDER)
+  set(ENV{CREASE_ADS_PROVIDER} "${PROVIDER}")
+endif()
 foreach(script IN LISTS SCRIPTS)
   execute_process(COMMAND "${CREASE}" --headless --data-dir "${DATA_DIR}" --script "${script}"
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${script}: exit code ${rc}\nstdout:\n${out}\nstderr:\n${err}")
   endif()
-  if(out MATCHES "(^|\n)error: ")
+  # The app-open policy writes each failed load's reason as an error line; with no ads in the
+  # build that is the one reason it can have.
+  string(REPLACE "\nerror: no ads in this build\n" "\n" checked "${out}")
+  if(checked MATCHES "(^|\n)error: ")
     message(FATAL_ERROR "${script}: the run wrote errors\nstdout:\n${out}")
   endif()
 endforeach()

@@ -11,7 +11,10 @@ endif()
 if(NOT out MATCHES "\"scene\":\"GameplayScene\"")
   message(FATAL_ERROR "the state after 3 s is not in GameplayScene\nstdout:\n${out}")
 endif()
-if(out MATCHES "(^|\n)(error|warning): ")
+# The app-open policy writes each failed load's reason as an error line; with no ads in the
+# build that is the one reason it can have.
+string(REPLACE "\nerror: no ads in this build\n" "\n" checked "${out}")
+if(checked MATCHES "(^|\n)(error|warning): ")
   message(FATAL_ERROR "the launch wrote errors or warnings\nstdout:\n${out}")
 endif()
 foreach(file prefs.db events.jsonl)

@@ -65,8 +65,10 @@ export async function openBrowser() {
     const where = msg.location()?.url;
     const line = `[console.${msg.type()}] ${msg.text()}${where ? ` (${where})` : ''}`;
     log.lines.push(line);
-    // The browser asks for a favicon by itself; the page never names one.
-    if (msg.type() === 'error' && !/\/favicon\.ico$/.test(where ?? '')) log.errors.push(line);
+    // The browser asks for a favicon by itself; the page never names one. The app-open policy
+    // writes each failed load's reason as an error line; with no ads that is the one it has.
+    const expected = /\/favicon\.ico$/.test(where ?? '') || msg.text() === 'error: no ads in this build';
+    if (msg.type() === 'error' && !expected) log.errors.push(line);
     else if (msg.type() === 'warning') log.warnings.push(line);
   });
   page.on('pageerror', (err) => {

@@ -38,7 +38,7 @@ export function baseLevel(state) {
   return findComponent(state, 'BaseLevel');
 }
 
-// The full-screen ad card on screen, or null: {title, unit, countdown, closeAllowed}.
+// The house ad card on screen, or null: {kind, headline, line, countdown, button, closeAllowed}.
 export function adCard(state) {
   return findComponent(state, 'LocalAdPresenter')?.card ?? null;
 }
