@@ -209,7 +209,10 @@ void BaseLevel::CheckWinCondition()
 {
     if (isWin()) {
         Log::Info("Wining");
-        EventDispatcher::Instance().PostEvent(EventID::Win);
+        // A level folded outside of play (the compiler building a shared level while the game
+        // runs) is no win of the player's: the game's listeners must not hear it.
+        if (IsGameInPlay())
+            EventDispatcher::Instance().PostEvent(EventID::Win);
         return;
     }
     if (foldedlines.size() == FoldLines().size()) {
@@ -218,7 +221,8 @@ void BaseLevel::CheckWinCondition()
             Vibrate(kResetPulseMs);
         UnfoldLastInPlaying(foldedlines[0]);
         // For the player's feedback; the reset itself is already under way.
-        EventDispatcher::Instance().PostEvent(EventID::Lose);
+        if (IsGameInPlay())
+            EventDispatcher::Instance().PostEvent(EventID::Lose);
     }
 }
 

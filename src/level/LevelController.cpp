@@ -12,6 +12,7 @@
 #include "level/BaseLevel.h"
 #include "level/LevelMoments.h"
 #include "level/LineRenderComponent.h"
+#include "level/SharedLevel.h"
 #include "progress/PlayerPrefsManager.h"
 #include "progress/ProgressTypes.h"
 #include "progress/RateUs.h"
@@ -88,11 +89,21 @@ void LevelController::GenerateCurrentLevel()
     const int c = PlayedLevel();
     if (tapToFoldObject)
         tapToFoldObject->SetActive(c < HINT_LEVELS);
+    const bool shared = IsPlayingSharedLevel();
     if (levelText)
-        levelText->text = Format("LEVEL {0}", c + 1);
+        levelText->text = shared ? std::string("SHARED LEVEL") : Format("LEVEL {0}", c + 1);
     DataManager* data = DataManager::Instance();
     const int index = TemplateIndex(c, data ? data->publicLevel : 0);
-    GameObject* object = data ? data->GetLevelAt(index) : nullptr;
+    GameObject* object = nullptr;
+    if (shared) {
+        std::string error;
+        GameObject* original = SharedLevel::MakeTemplate(*engine(), sharedTemplate, error);
+        object = original ? Instantiate(original) : nullptr;
+        if (object == nullptr)
+            Log::Error("Shared level: " + error);
+    } else {
+        object = data ? data->GetLevelAt(index) : nullptr;
+    }
     if (object == nullptr) {
         // The loader has said which template is missing; there is nothing to play.
         level = nullptr;

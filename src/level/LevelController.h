@@ -4,6 +4,8 @@
 #include "progress/LevelControl.h"
 #include "progress/LevelReplay.h"
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,6 +66,11 @@ public:
     bool IsReplaying() const override { return replayLevel >= 0; }
     // Back to the player's own level; refused during the replay's win.
     void LeaveReplay();
+    // Plays the level a shared code was built into (SharedLevel) as a replay is played: its win is
+    // celebrated and nothing the player keeps moves. False with `error` when the offered code
+    // cannot be played, or while a win sequence runs (the offer then waits).
+    bool PlayOfferedLevel(std::string& error);
+    bool IsPlayingSharedLevel() const { return IsReplaying() && !sharedTemplate.is_null(); }
     // The zero-based number of the level on the sheet: the replayed one, else the counter's.
     int PlayedLevel() const;
 
@@ -77,6 +84,8 @@ public:
 
 protected:
     void Start() override;
+    // A code offered while the game runs (a new link in the page's address) is opened here.
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -88,6 +97,8 @@ private:
     // The replay is over: the player's level is made again (by NextLevel after a win) and the
     // album is told.
     void EndReplay(bool afterWin);
+    // A short line for the player over the play area (a shared level that cannot be opened).
+    void ShowNotice(const std::string& text);
 
     // State of the win sequence under way.
     Handle<GameObject> pictureCopy;
@@ -95,6 +106,8 @@ private:
     bool registered = false;
     int replayLevel = -1;
     std::function<void()> replayEnded;
+    // The template of the shared level being played, kept to make it again on a restart.
+    nlohmann::json sharedTemplate;
 };
 
 } // namespace crease

@@ -2,7 +2,12 @@
 
 #include "level/LevelController.h"
 
+#include "core/Log.h"
+#include "level/SharedLevel.h"
+#include "engine/Text.h"
+#include "engine/Transform.h"
 #include "progress/PlayerPrefsManager.h"
+#include "progress/PopupQuickNotification.h"
 
 namespace crease {
 
@@ -35,9 +40,53 @@ void LevelController::LeaveReplay()
     EndReplay(false);
 }
 
+bool LevelController::PlayOfferedLevel(std::string& error)
+{
+    if (isLevelPlaying) {
+        error = "a win is being celebrated";
+        return false;
+    }
+    nlohmann::json document;
+    if (!SharedLevel::BuildOffered(*engine(), document, error)) {
+        Log::Warning("Shared level: " + error);
+        return false;
+    }
+    // A shared level stands in for the player's own level, which comes back after it.
+    std::function<void()> ended = IsReplaying() ? std::move(replayEnded) : nullptr;
+    replayLevel = PlayerPrefsManager::currentLevel();
+    replayEnded = std::move(ended);
+    sharedTemplate = std::move(document);
+    if (replayObject)
+        replayObject->SetActive(true);
+    for (const Handle<GameObject>& object : hiddenWhileReplaying)
+        if (object)
+            object->SetActive(false);
+    DropLevel();
+    GenerateCurrentLevel();
+    Log::Info("Shared level: playing");
+    return true;
+}
+
+void LevelController::Update()
+{
+    if (!SharedLevel::Pending() || isLevelPlaying)
+        return;
+    std::string error;
+    if (!PlayOfferedLevel(error))
+        ShowNotice(error);
+}
+
+void LevelController::ShowNotice(const std::string& text)
+{
+    Transform* canvas = levelText ? levelText->transform()->parent() : nullptr;
+    if (canvas != nullptr)
+        PopupQuickNotification::Make(*this, canvas, text);
+}
+
 void LevelController::EndReplay(bool afterWin)
 {
     replayLevel = -1;
+    sharedTemplate = nullptr;
     if (replayObject)
         replayObject->SetActive(false);
     for (const Handle<GameObject>& object : hiddenWhileReplaying)

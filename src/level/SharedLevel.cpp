@@ -34,29 +34,34 @@ bool SharedLevel::Pending() { return Offered().has_value(); }
 
 void SharedLevel::Clear() { Offered().reset(); }
 
-GameObject* SharedLevel::BuildOffered(Engine& engine, std::string& error)
+bool SharedLevel::BuildOffered(Engine& engine, nlohmann::json& document, std::string& error)
 {
     if (!Offered()) {
         error = "no level code was given";
-        return nullptr;
+        return false;
     }
     const std::string code = std::move(*Offered());
     Offered().reset();
     const LevelCode::Decoded decoded = LevelCode::Decode(code);
     if (!decoded.ok) {
         error = "This level link cannot be opened: " + decoded.error + ".";
-        return nullptr;
+        return false;
     }
     if (!InstalledBuilder()) {
         error = "This game cannot build shared levels.";
-        return nullptr;
+        return false;
     }
-    nlohmann::json document;
     std::string why;
     if (!InstalledBuilder()(engine, decoded.source, "shared level", document, why)) {
         error = "This shared level cannot be played (" + why + ").";
-        return nullptr;
+        return false;
     }
+    return MakeTemplate(engine, document, error) != nullptr;
+}
+
+GameObject* SharedLevel::MakeTemplate(Engine& engine, const nlohmann::json& document, std::string& error)
+{
+    std::string why;
     GameObject* root = engine.resources().AddTemplate(TEMPLATE_PATH, document, why);
     if (root == nullptr)
         error = "This shared level cannot be played (" + why + ").";

@@ -27,9 +27,12 @@ public:
     static bool Pending();
     static void Clear();
 
-    // Builds the offered code into the template "Levels/Shared" (replacing an earlier one) and
-    // forgets the offer. The template's root, or null with `error` the sentence to show.
-    static GameObject* BuildOffered(Engine& engine, std::string& error);
+    // Builds the offered code into a level template and forgets the offer. False with `error`
+    // the sentence to show the player.
+    static bool BuildOffered(Engine& engine, nlohmann::json& document, std::string& error);
+    // The template of `document` under TEMPLATE_PATH (replacing an earlier one), its root to copy;
+    // null with `error` the sentence to show.
+    static GameObject* MakeTemplate(Engine& engine, const nlohmann::json& document, std::string& error);
 
     static constexpr const char* TEMPLATE_PATH = "Levels/Shared";
 };

@@ -216,9 +216,11 @@ void LevelController::OnWin(const EventParam&)
         if (AdsManager* ads = AdsManager::I())
             ads->ShowInterstitial();
     }
+    // A shared level is no level of the rotation, whatever level the player is on.
     if (moments)
-        moments->OnWinStarted(
-            LevelMoments::IsLastOfRotation(replay ? PlayedLevel() : PlayerPrefsManager::currentLevel() - 1, data ? data->publicLevel : 0));
+        moments->OnWinStarted(!IsPlayingSharedLevel() &&
+                              LevelMoments::IsLastOfRotation(replay ? PlayedLevel() : PlayerPrefsManager::currentLevel() - 1,
+                                                             data ? data->publicLevel : 0));
     if (!replay) {
         const int levelNumber = PlayerPrefsManager::currentLevel();
         TelemetryManager::LogEvent("win", {{"level", levelNumber}});

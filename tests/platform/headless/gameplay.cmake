@@ -1,21 +1,30 @@
 # Plays the game headless from a fresh data folder, from the launch scene, with one or more
 # scripts run one after the other on the same data folder (a second run is the game started
 # again), and checks the last run's output and the analytics lines against a checks file.
-# Variables: CREASE, SCRIPTS (a list), CHECKS, DATA_DIR, and PROVIDER, the ad network to play
-# with (CREASE_ADS_PROVIDER; the settings' own when not given).
+# Variables: CREASE, SCRIPTS (a list), CHECKS, DATA_DIR; PROVIDER, the ad network to play with
+# (CREASE_ADS_PROVIDER; the settings' own when not given); LEVEL_CODE_FILE, a file whose text the
+# first run is given as --level.
 #
 # The checks file has one check a line ("#" lines and blank lines skipped):
 #   out TEXT      TEXT appears in the last run's stdout, after the previous "out" match
 #   events TEXT   TEXT appears in events.jsonl, after the previous "events" match
 #   no-out TEXT   TEXT appears nowhere in the last run's stdout
+#   no-events TEXT  TEXT appears nowhere in events.jsonl
 # TEXT is matched literally. Every run must exit with 0 and write no error lines.
 file(REMOVE_RECURSE "${DATA_DIR}")
 if(DEFINED PROVIDER)
   set(ENV{CREASE_ADS_PROVIDER} "${PROVIDER}")
 endif()
+set(level_args)
+if(LEVEL_CODE_FILE)
+  file(READ "${LEVEL_CODE_FILE}" level_code)
+  string(STRIP "${level_code}" level_code)
+  set(level_args --level "${level_code}")
+endif()
 foreach(script IN LISTS SCRIPTS)
-  execute_process(COMMAND "${CREASE}" --headless --data-dir "${DATA_DIR}" --script "${script}"
+  execute_process(COMMAND "${CREASE}" --headless --data-dir "${DATA_DIR}" --script "${script}" ${level_args}
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  set(level_args)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${script}: exit code ${rc}\nstdout:\n${out}\nstderr:\n${err}")
   endif()
@@ -38,15 +47,19 @@ foreach(line IN LISTS checks)
   if(line MATCHES "^#" OR line STREQUAL "")
     continue()
   endif()
-  if(NOT line MATCHES "^(out|events|no-out) (.*)$")
+  if(NOT line MATCHES "^(out|events|no-out|no-events) (.*)$")
     message(FATAL_ERROR "${CHECKS}: not a check: ${line}")
   endif()
   set(kind "${CMAKE_MATCH_1}")
   set(text "${CMAKE_MATCH_2}")
-  if(kind STREQUAL "no-out")
-    string(FIND "${out}" "${text}" at)
+  if(kind STREQUAL "no-out" OR kind STREQUAL "no-events")
+    if(kind STREQUAL "no-out")
+      string(FIND "${out}" "${text}" at)
+    else()
+      string(FIND "${events}" "${text}" at)
+    endif()
     if(NOT at EQUAL -1)
-      message(FATAL_ERROR "the output has what it must not: ${text}\nstdout:\n${out}")
+      message(FATAL_ERROR "the ${kind} check finds what must not be there: ${text}\nstdout:\n${out}\nevents.jsonl:\n${events}")
     endif()
     continue()
   endif()
