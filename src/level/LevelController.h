@@ -67,9 +67,10 @@ public:
     // Back to the player's own level; refused during the replay's win.
     void LeaveReplay();
     // Plays the level a shared code was built into (SharedLevel) as a replay is played: its win is
-    // celebrated and nothing the player keeps moves. False with `error` when the offered code
-    // cannot be played, or while a win sequence runs (the offer then waits).
-    bool PlayOfferedLevel(std::string& error);
+    // celebrated and nothing the player keeps moves. False, with `notice` the line to show the
+    // player, when the offered code cannot be played (the reason is logged), or while a win
+    // sequence runs (the offer then waits).
+    bool PlayOfferedLevel(std::string& notice);
     bool IsPlayingSharedLevel() const { return IsReplaying() && !sharedTemplate.is_null(); }
     // The zero-based number of the level on the sheet: the replayed one, else the counter's.
     int PlayedLevel() const;

@@ -40,15 +40,15 @@ void LevelController::LeaveReplay()
     EndReplay(false);
 }
 
-bool LevelController::PlayOfferedLevel(std::string& error)
+bool LevelController::PlayOfferedLevel(std::string& notice)
 {
-    if (isLevelPlaying) {
-        error = "a win is being celebrated";
+    if (isLevelPlaying)
         return false;
-    }
     nlohmann::json document;
-    if (!SharedLevel::BuildOffered(*engine(), document, error)) {
-        Log::Warning("Shared level: " + error);
+    SharedLevel::Failure failure;
+    if (!SharedLevel::BuildOffered(*engine(), document, failure)) {
+        Log::Warning("Shared level: " + failure.reason);
+        notice = failure.notice;
         return false;
     }
     // A shared level stands in for the player's own level, which comes back after it.
@@ -71,9 +71,9 @@ void LevelController::Update()
 {
     if (!SharedLevel::Pending() || isLevelPlaying)
         return;
-    std::string error;
-    if (!PlayOfferedLevel(error))
-        ShowNotice(error);
+    std::string notice;
+    if (!PlayOfferedLevel(notice) && !notice.empty())
+        ShowNotice(notice);
 }
 
 void LevelController::ShowNotice(const std::string& text)

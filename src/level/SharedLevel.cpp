@@ -34,38 +34,32 @@ bool SharedLevel::Pending() { return Offered().has_value(); }
 
 void SharedLevel::Clear() { Offered().reset(); }
 
-bool SharedLevel::BuildOffered(Engine& engine, nlohmann::json& document, std::string& error)
+bool SharedLevel::BuildOffered(Engine& engine, nlohmann::json& document, Failure& failure)
 {
-    if (!Offered()) {
-        error = "no level code was given";
+    const auto fail = [&](std::string notice, std::string reason) {
+        failure = {std::move(notice), std::move(reason)};
         return false;
-    }
+    };
+    if (!Offered())
+        return fail("No level link was given.", "no level code was given");
     const std::string code = std::move(*Offered());
     Offered().reset();
     const LevelCode::Decoded decoded = LevelCode::Decode(code);
-    if (!decoded.ok) {
-        error = "This level link cannot be opened: " + decoded.error + ".";
-        return false;
-    }
-    if (!InstalledBuilder()) {
-        error = "This game cannot build shared levels.";
-        return false;
-    }
+    if (!decoded.ok)
+        return fail("This level link is damaged.", "the link cannot be opened: " + decoded.error);
+    if (!InstalledBuilder())
+        return fail("Shared levels cannot be played here.", "no level builder is installed");
     std::string why;
-    if (!InstalledBuilder()(engine, decoded.source, "shared level", document, why)) {
-        error = "This shared level cannot be played (" + why + ").";
-        return false;
-    }
-    return MakeTemplate(engine, document, error) != nullptr;
+    if (!InstalledBuilder()(engine, decoded.source, "shared level", document, why))
+        return fail("This shared level cannot be played.", why);
+    if (MakeTemplate(engine, document, why) == nullptr)
+        return fail("This shared level cannot be played.", why);
+    return true;
 }
 
 GameObject* SharedLevel::MakeTemplate(Engine& engine, const nlohmann::json& document, std::string& error)
 {
-    std::string why;
-    GameObject* root = engine.resources().AddTemplate(TEMPLATE_PATH, document, why);
-    if (root == nullptr)
-        error = "This shared level cannot be played (" + why + ").";
-    return root;
+    return engine.resources().AddTemplate(TEMPLATE_PATH, document, error);
 }
 
 } // namespace crease

@@ -27,11 +27,17 @@ public:
     static bool Pending();
     static void Clear();
 
-    // Builds the offered code into a level template and forgets the offer. False with `error`
-    // the sentence to show the player.
-    static bool BuildOffered(Engine& engine, nlohmann::json& document, std::string& error);
+    // What went wrong with an offered code: a line short enough for the player's screen, and the
+    // whole reason for the log.
+    struct Failure {
+        std::string notice;
+        std::string reason;
+    };
+    // Builds the offered code into a level template and forgets the offer. False with `failure`
+    // filled in.
+    static bool BuildOffered(Engine& engine, nlohmann::json& document, Failure& failure);
     // The template of `document` under TEMPLATE_PATH (replacing an earlier one), its root to copy;
-    // null with `error` the sentence to show.
+    // null with `error` naming the field that is wrong.
     static GameObject* MakeTemplate(Engine& engine, const nlohmann::json& document, std::string& error);
 
     static constexpr const char* TEMPLATE_PATH = "Levels/Shared";

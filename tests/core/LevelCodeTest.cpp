@@ -47,6 +47,17 @@ TEST(LevelCode, EveryShippedSourceRoundTripsByteForByteInUnder2000Characters)
     EXPECT_LT(codeCharacters, sourceBytes);
 }
 
+// The headless and browser tests of shared levels open this code: it must stay the shipped source's.
+TEST(LevelCode, TheSharedLevelFixtureIsTheCodeOfTheShippedSecondLevel)
+{
+    const std::filesystem::path root(CREASE_SOURCE_DIR);
+    std::string fixture = ReadFile(root / "tests/platform/headless/shared-level.code");
+    while (!fixture.empty() && (fixture.back() == '\n' || fixture.back() == ' '))
+        fixture.pop_back();
+    EXPECT_EQ(fixture, LevelCode::Encode(ReadFile(root / "assets/LevelSources/Level2.json")))
+        << "remake it: crease-levels code Level2 > tests/platform/headless/shared-level.code";
+}
+
 TEST(LevelCode, RoundTripsTextsThatStressThePacking)
 {
     const std::vector<std::string> texts = {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Serves a browser build of the game on 127.0.0.1, compressed as a web host would serve it.
+"""Serves a browser build of the game on 127.0.0.1 (or HOST), compressed as a web host would.
 
-    serve.py DIR PORT
+    serve.py DIR PORT [HOST]
 
 A file is sent as its brotli (FILE.br) or gzip (FILE.gz) copy, made by the build beside it,
 when the browser accepts that encoding, with Content-Encoding and Vary: Accept-Encoding, and
@@ -89,11 +89,12 @@ def make_handler(root):
 
 
 def main(argv):
-    if len(argv) != 3:
-        sys.stderr.write("usage: serve.py DIR PORT\n")
+    if len(argv) not in (3, 4):
+        sys.stderr.write("usage: serve.py DIR PORT [HOST]\n")
         return 2
     root = os.path.realpath(argv[1])
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", int(argv[2])), make_handler(root))
+    host = argv[3] if len(argv) == 4 else "127.0.0.1"
+    server = http.server.ThreadingHTTPServer((host, int(argv[2])), make_handler(root))
     try:
         server.serve_forever()
     except KeyboardInterrupt:

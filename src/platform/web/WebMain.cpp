@@ -51,6 +51,12 @@ EM_JS(char*, crease_web_level_from_address, (int* size), {
     return out;
 });
 
+// A link followed in the same tab changes only the address's fragment: the game is told, and
+// opens the level at its next frame.
+EM_JS(void, crease_web_follow_address, (), {
+    window.addEventListener("hashchange", function() { _crease_web_address_changed(); });
+});
+
 // Pointer events cover the mouse, fingers and pens alike: a press of the mouse's main button or
 // a finger's touch, its release, and a cancel when the browser takes the pointer away. The
 // canvas keeps the pointer it was pressed with, so a release off the canvas still arrives.
@@ -209,6 +215,7 @@ int Start()
         return 1;
     }
     crease_web_listen();
+    crease_web_follow_address();
 #ifdef CREASE_WEB_TEST
     InstallDebugHook();
 #endif
@@ -242,6 +249,18 @@ EMSCRIPTEN_KEEPALIVE void crease_web_pointer(int kind, int id, double x, double 
     else
         // The pointer is gone without a release: let it go off the screen, where it presses nothing.
         input.PointerUp({id, glm::vec2(-1.0f)});
+}
+
+// From the page's hashchange: a new #level=CODE is offered to the game.
+EMSCRIPTEN_KEEPALIVE void crease_web_address_changed()
+{
+    if (crease::WebGame::Running() == nullptr)
+        return;
+    int size = 0;
+    if (char* code = crease_web_level_from_address(&size)) {
+        crease::SharedLevel::Offer(std::string(code, static_cast<std::size_t>(size)));
+        std::free(code);
+    }
 }
 
 // From the page's visibilitychange: a hidden page is paused as a minimised window is.
