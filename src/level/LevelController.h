@@ -98,6 +98,10 @@ private:
     // The replay is over: the player's level is made again (by NextLevel after a win) and the
     // album is told.
     void EndReplay(bool afterWin);
+    // The replay bar shown and what it replaces hidden, or the other way round.
+    void ShowReplayBar(bool shown);
+    // The replayed (or shared) level made in place of the one on the sheet, under the replay bar.
+    void BeginReplay();
     // A short line for the player over the play area (a shared level that cannot be opened).
     void ShowNotice(const std::string& text);
 

@@ -3,9 +3,9 @@
 #include "level/LevelController.h"
 
 #include "core/Log.h"
-#include "level/SharedLevel.h"
 #include "engine/Text.h"
 #include "engine/Transform.h"
+#include "level/SharedLevel.h"
 #include "progress/PlayerPrefsManager.h"
 #include "progress/PopupQuickNotification.h"
 
@@ -22,14 +22,24 @@ bool LevelController::ReplayLevel(int levelIndex, std::function<void()> ended)
         return false;
     replayLevel = levelIndex;
     replayEnded = std::move(ended);
+    BeginReplay();
+    return true;
+}
+
+void LevelController::ShowReplayBar(bool shown)
+{
     if (replayObject)
-        replayObject->SetActive(true);
+        replayObject->SetActive(shown);
     for (const Handle<GameObject>& object : hiddenWhileReplaying)
         if (object)
-            object->SetActive(false);
+            object->SetActive(!shown);
+}
+
+void LevelController::BeginReplay()
+{
+    ShowReplayBar(true);
     DropLevel();
     GenerateCurrentLevel();
-    return true;
 }
 
 void LevelController::LeaveReplay()
@@ -56,13 +66,7 @@ bool LevelController::PlayOfferedLevel(std::string& notice)
     replayLevel = PlayerPrefsManager::currentLevel();
     replayEnded = std::move(ended);
     sharedTemplate = std::move(document);
-    if (replayObject)
-        replayObject->SetActive(true);
-    for (const Handle<GameObject>& object : hiddenWhileReplaying)
-        if (object)
-            object->SetActive(false);
-    DropLevel();
-    GenerateCurrentLevel();
+    BeginReplay();
     Log::Info("Shared level: playing");
     return true;
 }
@@ -87,11 +91,7 @@ void LevelController::EndReplay(bool afterWin)
 {
     replayLevel = -1;
     sharedTemplate = nullptr;
-    if (replayObject)
-        replayObject->SetActive(false);
-    for (const Handle<GameObject>& object : hiddenWhileReplaying)
-        if (object)
-            object->SetActive(true);
+    ShowReplayBar(false);
     if (afterWin)
         NextLevel();
     else

@@ -32,18 +32,25 @@ find_program(CREASE_PNGQUANT pngquant)
 if(NOT CREASE_PNGQUANT)
   message(FATAL_ERROR "pngquant is missing: install Debian's pngquant (tools/install-deps.sh)")
 endif()
+# An SVG rasterised at `zoom` and stored in a palette of 256 colours: flat drawings lose nothing
+# to it and take half the bytes.
+function(crease_palette_png svg png zoom what)
+  get_filename_component(name ${png} NAME)
+  get_filename_component(dir ${png} DIRECTORY)
+  set(rgba ${PROJECT_BINARY_DIR}/palette-rgba/${what}/${name})
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir} ${PROJECT_BINARY_DIR}/palette-rgba/${what}
+    COMMAND ${CREASE_RSVG_CONVERT} --zoom ${zoom} --output ${rgba} ${svg}
+    COMMAND ${CREASE_PNGQUANT} --force --strip --speed 1 --nofs --output ${png} 256 ${rgba}
+    DEPENDS ${svg}
+    COMMENT "Rasterising ${what} ${name}")
+endfunction()
 file(GLOB crease_icon_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/icons/*.svg)
 set(crease_icons)
 foreach(svg ${crease_icon_sources})
   get_filename_component(icon ${svg} NAME_WE)
   set(png ${PROJECT_SOURCE_DIR}/assets/Icons/${icon}.png)
-  # Flat icons lose nothing to be seen in a palette of 256 colours, and take half the bytes.
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_SOURCE_DIR}/assets/Icons ${PROJECT_BINARY_DIR}/icons-rgba
-    COMMAND ${CREASE_RSVG_CONVERT} --zoom 1.5 --output ${PROJECT_BINARY_DIR}/icons-rgba/${icon}.png ${svg}
-    COMMAND ${CREASE_PNGQUANT} --force --strip --speed 1 --nofs --output ${png} 256 ${PROJECT_BINARY_DIR}/icons-rgba/${icon}.png
-    DEPENDS ${svg}
-    COMMENT "Rasterising icon ${icon}")
+  crease_palette_png(${svg} ${png} 1.5 icon)
   list(APPEND crease_icons ${png})
 endforeach()
 # Level pictures and theme art ship as their SVG sources, which the game draws when it loads them
@@ -68,18 +75,13 @@ foreach(svg ${crease_art_sources})
     COMMENT "Rasterising ${art} as the reference drawing")
   list(APPEND crease_art_references ${png})
 endforeach()
-# The album's small copies of the level pictures (assets/Album/LevelN.png).
+# The album's small copies of the level pictures (assets/Album/LevelN.png), in a palette as the
+# icons are: half the bytes of the page's download for these thirty.
 file(GLOB crease_picture_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/Pictures/*.svg)
 foreach(svg ${crease_picture_sources})
   get_filename_component(picture ${svg} NAME_WE)
   set(png ${PROJECT_SOURCE_DIR}/assets/Album/${picture}.png)
-  # In a palette, as the icons are: half the bytes of the page's download for these thirty.
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_SOURCE_DIR}/assets/Album ${PROJECT_BINARY_DIR}/album-rgba
-    COMMAND ${CREASE_RSVG_CONVERT} --zoom 0.3 --output ${PROJECT_BINARY_DIR}/album-rgba/${picture}.png ${svg}
-    COMMAND ${CREASE_PNGQUANT} --force --strip --speed 1 --nofs --output ${png} 256 ${PROJECT_BINARY_DIR}/album-rgba/${picture}.png
-    DEPENDS ${svg}
-    COMMENT "Rasterising the album's ${picture}")
+  crease_palette_png(${svg} ${png} 0.3 album)
   list(APPEND crease_icons ${png})
 endforeach()
 # The sounds are synthesised by tools/make-sounds.py and encoded as Ogg Vorbis (oggenc); numpy

@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/Log.h"
+#include "services/AdHandlers.h"
 #include "services/Settings.h"
 
 #include <algorithm>
@@ -20,15 +21,6 @@ const char* FormatName(LocalAdNetwork::AdFormat format)
     return format == LocalAdNetwork::AdFormat::Interstitial ? "interstitial" : "rewarded ad";
 }
 
-// Handlers may add handlers while running; iterate over a copy.
-template <typename Handlers, typename... Args>
-void Run(const Handlers& handlers, const Args&... args)
-{
-    auto copy = handlers;
-    for (const auto& handler : copy)
-        if (handler)
-            handler(args...);
-}
 } // namespace
 
 AdMediationSdk* AdMediationSdk::Current() { return Installed().get(); }
@@ -93,7 +85,7 @@ void LocalAdNetwork::InitializeSdk()
         initializing = false;
         initialized = true;
         Log::Info(sdkKey.empty() ? "LocalAdNetwork: initialised without an SDK key" : "LocalAdNetwork: initialised");
-        Run(initializedHandlers, AdSdkConfiguration{true});
+        RunHandlers(initializedHandlers, AdSdkConfiguration{true});
     });
 }
 
@@ -109,7 +101,7 @@ void LocalAdNetwork::Load(AdFormat format, std::string_view adUnitId)
     const std::string id(adUnitId);
     if (!initialized) {
         After(0.0, [this, format, id] {
-            Run(EventsOf(format).loadFailed, id,
+            RunHandlers(EventsOf(format).loadFailed, id,
                 AdErrorInfo{static_cast<int>(AdErrorCode::NotInitialized), "Local network: not initialised"});
         });
         return;
@@ -128,11 +120,11 @@ void LocalAdNetwork::Load(AdFormat format, std::string_view adUnitId)
             unit = UnitState::Idle;
             const AdErrorInfo error = DrawLoadError();
             Log::Info(Format("LocalAdNetwork: {0} {1} failed to load, code {2}", FormatName(format), id, error.code));
-            Run(EventsOf(format).loadFailed, id, error);
+            RunHandlers(EventsOf(format).loadFailed, id, error);
         } else {
             unit = UnitState::Ready;
             Log::Info(Format("LocalAdNetwork: {0} {1} ready", FormatName(format), id));
-            Run(EventsOf(format).loaded, id, InfoFor(id));
+            RunHandlers(EventsOf(format).loaded, id, InfoFor(id));
         }
     });
 }
@@ -154,7 +146,7 @@ void LocalAdNetwork::Show(AdFormat format, std::string_view adUnitId)
     if (refused) {
         const AdErrorInfo error{static_cast<int>(*refused), "Local network: " + *AdErrorCodeName(static_cast<int>(*refused))};
         Log::Info(Format("LocalAdNetwork: {0} {1} cannot be shown, code {2}", FormatName(format), id, error.code));
-        After(0.0, [this, format, id, error] { Run(EventsOf(format).displayFailed, id, error, InfoFor(id)); });
+        After(0.0, [this, format, id, error] { RunHandlers(EventsOf(format).displayFailed, id, error, InfoFor(id)); });
         return;
     }
     units[{format, id}] = UnitState::Showing;
@@ -171,7 +163,7 @@ void LocalAdNetwork::Advance(double elapsedSeconds)
         showing->rewardGranted = true;
         const std::string id = showing->adUnitId;
         Log::Info(Format("LocalAdNetwork: rewarded ad {0} watched to the end", id));
-        After(0.0, [this, id] { Run(rewardHandlers, id, AdReward{REWARD_LABEL, 1}, InfoFor(id)); });
+        After(0.0, [this, id] { RunHandlers(rewardHandlers, id, AdReward{REWARD_LABEL, 1}, InfoFor(id)); });
     }
 }
 
@@ -185,7 +177,7 @@ bool LocalAdNetwork::Close()
     Log::Info(Format("LocalAdNetwork: {0} {1} closed with {2} s left", FormatName(closed.format), closed.adUnitId,
                      closed.secondsLeft));
     const std::string id = closed.adUnitId;
-    After(0.0, [this, format = closed.format, id] { Run(EventsOf(format).hidden, id, InfoFor(id)); });
+    After(0.0, [this, format = closed.format, id] { RunHandlers(EventsOf(format).hidden, id, InfoFor(id)); });
     return true;
 }
 
@@ -214,7 +206,7 @@ void LocalAdNetwork::LoadBanner()
             return;
         }
         banner->loaded = true;
-        Run(bannerLoadedHandlers, id, InfoFor(id));
+        RunHandlers(bannerLoadedHandlers, id, InfoFor(id));
     });
 }
 

@@ -1,16 +1,10 @@
 #include "services/NoAds.h"
 
+#include "services/AdHandlers.h"
+
 namespace crease {
 
 namespace {
-template <typename Handlers, typename... Args>
-void Run(const Handlers& handlers, const Args&... args)
-{
-    auto copy = handlers;
-    for (const auto& handler : copy)
-        if (handler)
-            handler(args...);
-}
 
 AdInfo Info(const std::string& adUnitId) { return {adUnitId, NoAdNetwork::NETWORK_NAME}; }
 } // namespace
@@ -22,7 +16,7 @@ void NoAdNetwork::InitializeSdk()
     if (initializing)
         return;
     initializing = true;
-    After(0.0, [this] { Run(initializedHandlers, AdSdkConfiguration{true}); });
+    After(0.0, [this] { RunHandlers(initializedHandlers, AdSdkConfiguration{true}); });
 }
 
 void NoAdNetwork::AddInterstitialLoadFailedHandler(LoadFailedHandler h) { interstitialLoadFailed.push_back(std::move(h)); }
@@ -31,14 +25,14 @@ void NoAdNetwork::AddInterstitialDisplayFailedHandler(DisplayFailedHandler h) { 
 void NoAdNetwork::LoadInterstitial(std::string_view adUnitId)
 {
     After(0.0, [this, id = std::string(adUnitId)] {
-        Run(interstitialLoadFailed, id, AdErrorInfo{static_cast<int>(AdErrorCode::NoFill), "no ads in this build"});
+        RunHandlers(interstitialLoadFailed, id, AdErrorInfo{static_cast<int>(AdErrorCode::NoFill), "no ads in this build"});
     });
 }
 
 void NoAdNetwork::ShowInterstitial(std::string_view adUnitId)
 {
     After(0.0, [this, id = std::string(adUnitId)] {
-        Run(interstitialDisplayFailed, id, AdErrorInfo{static_cast<int>(AdErrorCode::AdNotReady), "no ads in this build"}, Info(id));
+        RunHandlers(interstitialDisplayFailed, id, AdErrorInfo{static_cast<int>(AdErrorCode::AdNotReady), "no ads in this build"}, Info(id));
     });
 }
 
@@ -54,7 +48,7 @@ void NoAdNetwork::LoadRewardedAd(std::string_view adUnitId)
     After(0.0, [this, id = std::string(adUnitId)] {
         rewardedLoading = false;
         rewardedReady = true;
-        Run(rewardedLoaded, id, Info(id));
+        RunHandlers(rewardedLoaded, id, Info(id));
     });
 }
 
@@ -65,8 +59,8 @@ void NoAdNetwork::ShowRewardedAd(std::string_view adUnitId)
     rewardedReady = false;
     // Paid on the next frame, then "closed", as a video watched to the end would be.
     After(0.0, [this, id = std::string(adUnitId)] {
-        Run(rewardHandlers, id, AdReward{"reward", 1}, Info(id));
-        Run(rewardedHidden, id, Info(id));
+        RunHandlers(rewardHandlers, id, AdReward{"reward", 1}, Info(id));
+        RunHandlers(rewardedHidden, id, Info(id));
     });
 }
 

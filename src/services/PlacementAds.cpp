@@ -1,21 +1,13 @@
 #include "services/PlacementAds.h"
 
 #include "core/Log.h"
+#include "services/AdHandlers.h"
 
 #include <map>
 
 namespace crease {
 
 namespace {
-
-template <typename Handlers, typename... Args>
-void Run(const Handlers& handlers, const Args&... args)
-{
-    auto copy = handlers;
-    for (const auto& handler : copy)
-        if (handler)
-            handler(args...);
-}
 
 bool Shown(const std::string& status) { return status == "viewed" || status == "dismissed"; }
 
@@ -47,7 +39,7 @@ public:
     void InitializeSdk() override
     {
         owner->Configure();
-        After(0.0, [this] { Run(initialized, AdSdkConfiguration{true}); });
+        After(0.0, [this] { RunHandlers(initialized, AdSdkConfiguration{true}); });
     }
 
     void CreateBanner(std::string_view, BannerPosition) override {}
@@ -69,9 +61,9 @@ public:
         owner->WhenReady(
             weak_from_this(), [this, id] {
                 interstitialReady = true;
-                Run(interstitial.loaded, id, Info(id));
+                RunHandlers(interstitial.loaded, id, Info(id));
             },
-            [this, id] { Run(interstitial.loadFailed, id, TimedOut()); });
+            [this, id] { RunHandlers(interstitial.loadFailed, id, TimedOut()); });
     }
     bool IsInterstitialReady(std::string_view) const override { return interstitialReady; }
     void ShowInterstitial(std::string_view adUnitId) override
@@ -81,9 +73,9 @@ public:
         AdBreakRequest request = owner->Break("next", "next-level");
         request.adBreakDone = Later([this, id](const std::string& status) {
             if (Shown(status))
-                Run(interstitial.hidden, id, Info(id));
+                RunHandlers(interstitial.hidden, id, Info(id));
             else
-                Run(interstitial.displayFailed, id, ErrorFor(status), Info(id));
+                RunHandlers(interstitial.displayFailed, id, ErrorFor(status), Info(id));
         });
         owner->api->AdBreak(std::move(request));
     }
@@ -105,7 +97,7 @@ public:
             weak_from_this(), [this, id] { RequestReward(id); },
             [this, id] {
                 rewardedBreakOpen = false;
-                Run(rewarded.loadFailed, id, TimedOut());
+                RunHandlers(rewarded.loadFailed, id, TimedOut());
             });
     }
     bool IsRewardedAdReady(std::string_view) const override { return static_cast<bool>(showAd); }
@@ -114,7 +106,7 @@ public:
         const std::string id(adUnitId);
         if (!showAd) {
             After(0.0, [this, id] {
-                Run(rewarded.displayFailed, id, AdErrorInfo{static_cast<int>(AdErrorCode::AdNotReady), "ad break: not offered"},
+                RunHandlers(rewarded.displayFailed, id, AdErrorInfo{static_cast<int>(AdErrorCode::AdNotReady), "ad break: not offered"},
                     Info(id));
             });
             return;
@@ -164,23 +156,23 @@ private:
             if (auto network = self.lock())
                 network->Deliver([network = network.get(), id, showAdFn] {
                     network->showAd = showAdFn;
-                    Run(network->rewarded.loaded, id, Info(id));
+                    RunHandlers(network->rewarded.loaded, id, Info(id));
                 });
         };
         // Closed before the end: the break's status says so, and nothing is paid.
         request.adDismissed = [] {};
-        request.adViewed = Later(std::function<void()>([this, id] { Run(rewardHandlers, id, AdReward{"reward", 1}, Info(id)); }));
+        request.adViewed = Later(std::function<void()>([this, id] { RunHandlers(rewardHandlers, id, AdReward{"reward", 1}, Info(id)); }));
         request.adBreakDone = Later([this, id](const std::string& status) {
             rewardedBreakOpen = false;
             const bool wasShowing = rewardedShowing;
             rewardedShowing = false;
             showAd = nullptr;
             if (wasShowing && Shown(status))
-                Run(rewarded.hidden, id, Info(id));
+                RunHandlers(rewarded.hidden, id, Info(id));
             else if (wasShowing)
-                Run(rewarded.displayFailed, id, ErrorFor(status), Info(id));
+                RunHandlers(rewarded.displayFailed, id, ErrorFor(status), Info(id));
             else
-                Run(rewarded.loadFailed, id, ErrorFor(status));
+                RunHandlers(rewarded.loadFailed, id, ErrorFor(status));
         });
         owner->api->AdBreak(std::move(request));
     }
