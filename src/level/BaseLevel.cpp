@@ -265,14 +265,20 @@ void BaseLevel::GenerateLevelInPlaying()
     gameObject()->SetActive(true);
 }
 
+std::array<BaseLevel::Layer, 3> BaseLevel::Layers() const
+{
+    return {{
+        {"paperPieceCreator", paperPieceCreator.Get(), &Turn::paper, true},
+        {"texturePieceCreator", texturePieceCreator.Get(), &Turn::picture, false},
+        {"paperBackCreator", paperBackCreator.Get(), &Turn::back, false},
+    }};
+}
+
 void BaseLevel::GetMinZ(float& minZ) const
 {
-    if (texturePieceCreator)
-        texturePieceCreator->GetMinZ(minZ);
-    if (paperPieceCreator)
-        paperPieceCreator->GetMinZ(minZ);
-    if (paperBackCreator)
-        paperBackCreator->GetMinZ(minZ);
+    for (const Layer& layer : Layers())
+        if (layer.creator != nullptr)
+            layer.creator->GetMinZ(minZ);
 }
 
 // ---- folding -----------------------------------------------------------------------------------
@@ -306,12 +312,9 @@ void BaseLevel::FoldInPlaying(int foldlineIndex)
     if (HasSheet()) {
         turn = MakePivots("foldObject", line, z, glm::vec3(0.0f));
         Transform* inner = turn.inner.Get();
-        if (paperPieceCreator)
-            turn.paper = paperPieceCreator->Fold(line, foldlineIndex, inner, true, ignoreSliceValue);
-        if (texturePieceCreator)
-            turn.picture = texturePieceCreator->Fold(line, foldlineIndex, inner, false, ignoreSliceValue);
-        if (paperBackCreator)
-            turn.back = paperBackCreator->Fold(line, foldlineIndex, inner, false, ignoreSliceValue);
+        for (const Layer& layer : Layers())
+            if (layer.creator != nullptr)
+                turn.*layer.moved = layer.creator->Fold(line, foldlineIndex, inner, layer.top, ignoreSliceValue);
         if (!turn.paper && !turn.back) {
             // Picture pieces already under the pivot go back untouched; destroying the pivot
             // would take them with it.
@@ -337,9 +340,9 @@ void BaseLevel::FoldInPlaying(int foldlineIndex)
 
 void BaseLevel::FinishFold(const Turn& turn)
 {
-    for (const PieceCompletion* done : {&turn.paper, &turn.picture, &turn.back})
-        if (*done)
-            (*done)();
+    for (const Layer& layer : Layers())
+        if (const PieceCompletion& done = turn.*layer.moved)
+            done();
     if (GameObject* outer = turn.outer.Get()) {
         GameExtension::DestroyAllChildrenImmediately(outer->transform());
         DestroyImmediate(outer);
@@ -364,12 +367,9 @@ void BaseLevel::UnfoldLastInPlaying(int targetFoldLineIndex)
         // The pose the fold ended in: the flap half turned over the line.
         turn = MakePivots("unfoldObject", line, z, glm::vec3(180.0f, 0.0f, 0.0f));
         Transform* inner = turn.inner.Get();
-        if (paperPieceCreator)
-            turn.paper = paperPieceCreator->Unfold(line, last, inner);
-        if (texturePieceCreator)
-            turn.picture = texturePieceCreator->Unfold(line, last, inner);
-        if (paperBackCreator)
-            turn.back = paperBackCreator->Unfold(line, last, inner);
+        for (const Layer& layer : Layers())
+            if (layer.creator != nullptr)
+                turn.*layer.moved = layer.creator->Unfold(line, last, inner);
         if (!turn.paper && !turn.picture && !turn.back) {
             DestroyImmediate(turn.outer.Get());
             return;
@@ -404,9 +404,9 @@ void BaseLevel::FinishUnfold(const Turn& turn, int targetFoldLineIndex)
         const glm::vec3 p = t->position();
         t->SetPosition({p.x, p.y, 0.0f});
     }
-    for (const PieceCompletion* done : {&turn.paper, &turn.picture, &turn.back})
-        if (*done)
-            (*done)();
+    for (const Layer& layer : Layers())
+        if (const PieceCompletion& done = turn.*layer.moved)
+            done();
     if (outer != nullptr) {
         GameExtension::DestroyAllChildrenImmediately(outer->transform());
         DestroyImmediate(outer);
@@ -422,12 +422,9 @@ void BaseLevel::SliceInPlaying(int foldlineIndex)
     if (!IsFoldLineIndex(foldlineIndex) || isPlaying)
         return;
     const Pair2D& line = FoldLines()[static_cast<size_t>(foldlineIndex)].line;
-    if (paperPieceCreator)
-        paperPieceCreator->Slice(line, foldlineIndex, ignoreSliceValue, true);
-    if (texturePieceCreator)
-        texturePieceCreator->Slice(line, foldlineIndex, ignoreSliceValue, true);
-    if (paperBackCreator)
-        paperBackCreator->Slice(line, foldlineIndex, ignoreSliceValue, true);
+    for (const Layer& layer : Layers())
+        if (layer.creator != nullptr)
+            layer.creator->Slice(line, foldlineIndex, ignoreSliceValue, true);
 }
 
 void BaseLevel::PlayAnimation(LevelAnimation kind, int, std::function<void()> completed)
@@ -494,9 +491,8 @@ void BaseLevel::ReportState(nlohmann::json& out) const
         }
         layers[name] = pieces;
     };
-    report("paperPieceCreator", paperPieceCreator.Get());
-    report("texturePieceCreator", texturePieceCreator.Get());
-    report("paperBackCreator", paperBackCreator.Get());
+    for (const Layer& layer : Layers())
+        report(layer.name, layer.creator);
     out["layers"] = layers;
 }
 

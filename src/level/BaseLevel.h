@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "level/LevelEngine.h"
 #include "level/MeshFolder2D.h"
 #include "infra/SoundType.h"
@@ -141,6 +143,16 @@ private:
         Handle<Transform> inner;
         PieceCompletion paper, picture, back;
     };
+    // The sheet's three layers, top first: the one list every fold, unfold, slice and report
+    // walks. `moved` is the turn's slot for the layer's pieces; the top layer's folded pieces are
+    // the ones disabled while they turn.
+    struct Layer {
+        const char* name;
+        BasePieceCreator* creator;
+        PieceCompletion Turn::*moved;
+        bool top;
+    };
+    std::array<Layer, 3> Layers() const;
     bool HasSheet() const { return paperPieceCreator || paperBackCreator || texturePieceCreator; }
     Turn MakePivots(const std::string& name, const Pair2D& line, float z, const glm::vec3& innerEuler);
     void FinishFold(const Turn& turn);
