@@ -63,7 +63,8 @@ void LevelController::Register()
 
 int LevelController::TemplateIndex(int currentLevel, int publicLevel)
 {
-    if (publicLevel == 0)
+    // A negative count in a damaged configuration wraps at nothing, as 0 does.
+    if (publicLevel <= 0)
         return currentLevel < 0 ? 0 : currentLevel;
     const int index = currentLevel % publicLevel;
     return index < 0 ? 0 : index;

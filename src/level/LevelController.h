@@ -76,7 +76,7 @@ public:
     int PlayedLevel() const;
 
     // The level template index for a level counter: the counter wrapped at `publicLevel` (none
-    // when it is 0), never below 0.
+    // when it is 0 or less), never below 0.
     static int TemplateIndex(int currentLevel, int publicLevel);
 
     // The open panel, for the state line: "rateUs", "themeUnlock", "themes", "settings" or "".
@@ -102,7 +102,8 @@ private:
     void ShowReplayBar(bool shown);
     // The replayed (or shared) level made in place of the one on the sheet, under the replay bar.
     void BeginReplay();
-    // A short line for the player over the play area (a shared level that cannot be opened).
+    // A short line for the player over the play area (a shared level that cannot be opened,
+    // progress that cannot be saved).
     void ShowNotice(const std::string& text);
 
     // State of the win sequence under way.

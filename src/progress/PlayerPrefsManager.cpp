@@ -2,8 +2,12 @@
 
 #include "progress/PrefsAdapter.h"
 
+#include "core/Format.h"
+#include "engine/KeyValueStore.h"
 #include "infra/DataManager.h"
 #include "infra/EventDispatcher.h"
+
+#include <algorithm>
 
 namespace crease {
 
@@ -32,12 +36,23 @@ std::size_t ThemeCount()
     return data ? data->themes.size() : 0;
 }
 
+int ReadCount(const char* key)
+{
+    const int value = PrefsAdapter::GetInt(key);
+    const int read = std::clamp(value, 0, PlayerPrefsManager::MAX_COUNT);
+    if (KeyValueStore& store = KeyValueStore::Current(); read != value && !store.WarnedAbout(key))
+        store.WarnDamaged(key, Format("holds {0}, outside 0 to {1}; reading {2}", value, PlayerPrefsManager::MAX_COUNT, read));
+    return read;
+}
+
+void WriteCount(const char* key, int value) { PrefsAdapter::SetInt(key, std::clamp(value, 0, PlayerPrefsManager::MAX_COUNT)); }
+
 } // namespace
 
-int PlayerPrefsManager::currentLevel() { return PrefsAdapter::GetInt(PLAYER_CURRENT_LEVEL); }
-void PlayerPrefsManager::currentLevel(int value) { PrefsAdapter::SetInt(PLAYER_CURRENT_LEVEL, value); }
-int PlayerPrefsManager::winCount() { return PrefsAdapter::GetInt(WIN_COUNT); }
-void PlayerPrefsManager::winCount(int value) { PrefsAdapter::SetInt(WIN_COUNT, value); }
+int PlayerPrefsManager::currentLevel() { return ReadCount(PLAYER_CURRENT_LEVEL); }
+void PlayerPrefsManager::currentLevel(int value) { WriteCount(PLAYER_CURRENT_LEVEL, value); }
+int PlayerPrefsManager::winCount() { return ReadCount(WIN_COUNT); }
+void PlayerPrefsManager::winCount(int value) { WriteCount(WIN_COUNT, value); }
 int PlayerPrefsManager::music() { return PrefsAdapter::GetInt(MUSIC_SETTING); }
 void PlayerPrefsManager::music(int value) { PrefsAdapter::SetInt(MUSIC_SETTING, value); }
 int PlayerPrefsManager::sound() { return PrefsAdapter::GetInt(SOUND_SETTING); }

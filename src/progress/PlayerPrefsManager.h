@@ -25,6 +25,12 @@ public:
     // The hints in stock and the day they were last counted (HintStock).
     static constexpr const char* HINT_STOCK = "hint_stock";
 
+    // The counters (`current_level`, `win_count`) hold 0 to MAX_COUNT: far above what a player
+    // reaches (a level a second for three years), and far enough below the int's end that the
+    // game's + 1 never overflows. A stored value outside is damage: it reads as the nearer end,
+    // with one warning; a write is held to the range.
+    static constexpr int MAX_COUNT = 99'999'999;
+
     // Theme status values.
     static constexpr int THEME_LOCKED = 0;
     static constexpr int THEME_REACHED = 1;

@@ -1,5 +1,7 @@
 #include "LevelControllerWorld.h"
 
+#include <limits>
+
 namespace crease::test {
 namespace {
 
@@ -9,6 +11,8 @@ TEST(LevelControllerTemplate, CounterWrapsAtTheTemplatesInRotation)
         int counter, publicLevel, index;
     } cases[] = {
         {0, 20, 0}, {3, 20, 3}, {45, 20, 5}, {50, 50, 0}, {51, 50, 1}, {7, 0, 7}, {-1, 5, 0}, {-1, 0, 0},
+        // a damaged configuration's count wraps at nothing; INT_MIN % -1 would trap
+        {7, -3, 7}, {std::numeric_limits<int>::min(), -1, 0}, {std::numeric_limits<int>::max(), -1, std::numeric_limits<int>::max()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LevelController::TemplateIndex(c.counter, c.publicLevel), c.index)

@@ -1,9 +1,11 @@
 #include "LevelControllerWorld.h"
 
+#include "core/Format.h"
 #include "engine/Material.h"
 #include "engine/MeshRenderer.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace crease::test {
 namespace {
@@ -95,6 +97,42 @@ TEST_F(WinSequenceTest, RecordsTheWinAtOnceCelebratesAndMovesOnAfterTheEnlargeme
     EXPECT_EQ(PictureCopy(), nullptr);
     EXPECT_EQ(engine.FindObjectsOfType<BaseLevel>().size(), 1u);
 }
+
+// Counters damaged to the ends of the int: the level shown, a win and a skip stay in range.
+struct CounterEnd {
+    int stored;
+    int read;
+    const char* shown;
+    int afterWin;
+};
+
+class CounterEndsTest : public WinSequenceTest, public ::testing::WithParamInterface<CounterEnd> {};
+
+TEST_P(CounterEndsTest, NeitherOverflowNorShowNegative)
+{
+    const CounterEnd& c = GetParam();
+    store->SetInt(PlayerPrefsManager::PLAYER_CURRENT_LEVEL, c.stored);
+    store->SetInt(PlayerPrefsManager::WIN_COUNT, c.stored);
+    LogCapture log;
+    StartController();
+    EXPECT_EQ(levelText->text, c.shown);
+    WinLevel();
+    EXPECT_EQ(store->Get(PlayerPrefsManager::PLAYER_CURRENT_LEVEL), StoredValue(c.afterWin));
+    EXPECT_EQ(store->Get(PlayerPrefsManager::WIN_COUNT), StoredValue(c.afterWin));
+    std::vector<std::string> warnings = log.Texts(LogLevel::Warning);
+    std::sort(warnings.begin(), warnings.end());
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            Format("saved data: key \"current_level\" holds {0}, outside 0 to 99999999; reading {1}", c.stored, c.read),
+                            Format("saved data: key \"win_count\" holds {0}, outside 0 to 99999999; reading {1}", c.stored, c.read)}));
+    Wait(2.0);
+    controller->SkipLevel();
+    EXPECT_EQ(store->Get(PlayerPrefsManager::PLAYER_CURRENT_LEVEL), StoredValue(std::min(c.afterWin + 1, PlayerPrefsManager::MAX_COUNT)));
+}
+
+INSTANTIATE_TEST_SUITE_P(WinSequence, CounterEndsTest,
+                         ::testing::Values(CounterEnd{std::numeric_limits<int>::max(), PlayerPrefsManager::MAX_COUNT, "LEVEL 100000000",
+                                                      PlayerPrefsManager::MAX_COUNT},
+                                           CounterEnd{std::numeric_limits<int>::min(), 0, "LEVEL 1", 1}, CounterEnd{-5, 0, "LEVEL 1", 1}));
 
 // Nothing to enlarge must not leave the game stuck on the won level.
 TEST_F(WinSequenceTest, ALevelWithoutAFlatPictureStillMovesOnAfterTwoSeconds)

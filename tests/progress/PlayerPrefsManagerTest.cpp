@@ -199,6 +199,12 @@ TEST_F(PlayerPrefs, DamagedValuesAreReadAsFarAsTheyGo)
          [] { EXPECT_EQ(PPM::currentLevel(), 12); }, "current_level"},
         {"count stored as junk", [this] { store->SetText("win_count", "many"); },
          [] { EXPECT_EQ(PPM::winCount(), 0); }, "win_count"},
+        {"level below zero", [this] { store->SetInt("current_level", -5); },
+         [] { EXPECT_EQ(PPM::currentLevel(), 0); }, "current_level"},
+        {"level past any a player reaches", [this] { store->SetText("current_level", "2147483647"); },
+         [] { EXPECT_EQ(PPM::currentLevel(), PPM::MAX_COUNT); }, "current_level"},
+        {"count at the int's end", [this] { store->SetInt("win_count", 2147483647); },
+         [] { EXPECT_EQ(PPM::winCount(), PPM::MAX_COUNT); }, "win_count"},
         {"switch stored as a float", [this] { store->SetFloat("music_on", 1.0f); },
          [] { EXPECT_EQ(PPM::music(), 1); }, "music_on"},
         {"flag stored as text", [this] { store->SetText("remove_ads", "yes"); },
@@ -223,6 +229,20 @@ TEST_F(PlayerPrefs, DamagedValuesAreReadAsFarAsTheyGo)
         EXPECT_NE(log.Lines()[0].text.find(std::string("\"") + c.key + "\""), std::string::npos) << log.Lines()[0].text;
         EXPECT_EQ(PPM::selectedTheme(), 3);
         EXPECT_EQ(PPM::vibration(), 1);
+    }
+}
+
+TEST_F(PlayerPrefs, CountersAreWrittenWithinTheirRange)
+{
+    for (const char* key : {"current_level", "win_count"}) {
+        SCOPED_TRACE(key);
+        const auto set = [key](int v) { key == std::string("win_count") ? PPM::winCount(v) : PPM::currentLevel(v); };
+        set(PPM::MAX_COUNT + 1);
+        EXPECT_EQ(store->Get(key), std::optional<StoredValue>(PPM::MAX_COUNT));
+        set(-1);
+        EXPECT_EQ(store->Get(key), std::optional<StoredValue>(0));
+        set(PPM::MAX_COUNT);
+        EXPECT_EQ(store->Get(key), std::optional<StoredValue>(PPM::MAX_COUNT));
     }
 }
 
