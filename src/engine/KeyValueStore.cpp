@@ -36,8 +36,11 @@ std::string Describe(const StoredValue& value)
         return "the int " + ToText(*i);
     if (const float* f = std::get_if<float>(&value))
         return "the float " + ToText(*f);
-    return "the text \"" + std::get<std::string>(value) + "\"";
+    return "the text " + KeyValueStore::Quoted(std::get<std::string>(value));
 }
+
+// Enough to recognise a value by; the rest is only counted.
+constexpr std::size_t QUOTED_BYTES = 60;
 
 } // namespace
 
@@ -55,8 +58,9 @@ int KeyValueStore::GetInt(std::string_view key, int defaultValue)
     } else {
         converted = ParseWhole<int>(std::get<std::string>(*value));
     }
-    WarnDamaged(key, Format("holds {0} where an int belongs; reading {1}", Describe(*value),
-                            converted.value_or(defaultValue)));
+    if (!WarnedAbout(key))
+        WarnDamaged(key, Format("holds {0} where an int belongs; reading {1}", Describe(*value),
+                                converted.value_or(defaultValue)));
     return converted.value_or(defaultValue);
 }
 
@@ -71,8 +75,9 @@ float KeyValueStore::GetFloat(std::string_view key, float defaultValue)
     if (const int* i = std::get_if<int>(&*value))
         return static_cast<float>(*i);
     const auto converted = ParseWhole<float>(std::get<std::string>(*value));
-    WarnDamaged(key, Format("holds {0} where a float belongs; reading {1}", Describe(*value),
-                            converted.value_or(defaultValue)));
+    if (!WarnedAbout(key))
+        WarnDamaged(key, Format("holds {0} where a float belongs; reading {1}", Describe(*value),
+                                converted.value_or(defaultValue)));
     return converted.value_or(defaultValue);
 }
 
@@ -85,7 +90,8 @@ std::string KeyValueStore::GetText(std::string_view key, std::string_view defaul
         return *s;
     const std::string converted = std::holds_alternative<int>(*value) ? ToText(std::get<int>(*value))
                                                                       : ToText(std::get<float>(*value));
-    WarnDamaged(key, Format("holds {0} where a text belongs; reading \"{1}\"", Describe(*value), converted));
+    if (!WarnedAbout(key))
+        WarnDamaged(key, Format("holds {0} where a text belongs; reading \"{1}\"", Describe(*value), converted));
     return converted;
 }
 
@@ -108,6 +114,38 @@ void KeyValueStore::WarnDamaged(std::string_view key, std::string_view what)
     if (!warnedKeys.emplace(key).second)
         return;
     Log::Warning(Format("saved data: key \"{0}\" {1}", key, what));
+}
+
+std::string KeyValueStore::Quoted(std::string_view text)
+{
+    std::string out = "\"";
+    std::size_t i = 0;
+    for (; i < text.size() && i < QUOTED_BYTES; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\')
+            out += '\\', out += static_cast<char>(c);
+        else if (c < 0x20 || c == 0x7f)
+            out += {'\\', 'x', "0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]};
+        else
+            out += static_cast<char>(c);
+    }
+    // Not cut inside a UTF-8 sequence.
+    while (i < text.size() && i > 0 && (static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) {
+        out.pop_back();
+        --i;
+    }
+    out += '"';
+    if (i < text.size())
+        out += Format(" (cut: {0} bytes in all)", text.size());
+    return out;
+}
+
+bool KeyValueStore::TakeNotSavingNotice()
+{
+    if (saving || toldNotSaving)
+        return false;
+    toldNotSaving = true;
+    return true;
 }
 
 KeyValueStore& KeyValueStore::Current() { return *CurrentStore(); }

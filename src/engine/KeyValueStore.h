@@ -42,6 +42,17 @@ public:
     // Reports damaged saved data: one warning per key until the key is written again, so a
     // value read every frame does not flood the log.
     void WarnDamaged(std::string_view key, std::string_view what);
+    bool WarnedAbout(std::string_view key) const { return warnedKeys.contains(key); }
+    // Stored text for a warning line, in quotes and cut: a damaged value can be megabytes long,
+    // or hold line breaks that would forge log lines.
+    static std::string Quoted(std::string_view text);
+
+    // False while the medium refuses writes (a full browser storage): the store then keeps what
+    // it is given for this run only, and tries the medium again at later writes.
+    bool Saving() const { return saving; }
+    // True once a run, the first time it is asked while writes are refused, so that the player
+    // is told once.
+    bool TakeNotSavingNotice();
 
     // The process-wide store the game reads and writes. The platform installs the real one at
     // start-up; until then (and in tests) it is an empty memory store.
@@ -54,9 +65,12 @@ protected:
     virtual void Store(std::string_view key, const StoredValue& value) = 0;
     virtual bool Contains(std::string_view key) = 0;
     virtual void Remove(std::string_view key) = 0;
+    void SetSaving(bool value) { saving = value; }
 
 private:
     std::set<std::string, std::less<>> warnedKeys;
+    bool saving = true;
+    bool toldNotSaving = false;
 };
 
 } // namespace crease

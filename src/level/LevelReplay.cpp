@@ -3,6 +3,7 @@
 #include "level/LevelController.h"
 
 #include "core/Log.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Text.h"
 #include "engine/Transform.h"
 #include "level/SharedLevel.h"
@@ -73,6 +74,9 @@ bool LevelController::PlayOfferedLevel(std::string& notice)
 
 void LevelController::Update()
 {
+    // Once a visit, whether the storage refused writes from the start or began to during play.
+    if (KeyValueStore::Current().TakeNotSavingNotice())
+        ShowNotice("Your progress can't be saved right now.");
     if (!SharedLevel::Pending() || isLevelPlaying)
         return;
     std::string notice;

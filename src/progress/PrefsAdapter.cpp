@@ -63,10 +63,15 @@ std::vector<int> PrefsAdapter::GetIntArray(std::string_view key)
         values.push_back(value);
         start = end + 1;
     }
-    if (unreadable > 0)
-        store.WarnDamaged(key, Format("holds the text \"{0}\", which is not a list of whole numbers each closed by \"|\"; "
+    if (unreadable > 0 && !store.WarnedAbout(key)) {
+        // A damaged list can be as long as the store holds; the warning stays a line.
+        std::string read = ArrayToText(values);
+        if (read.size() > 60)
+            read = Format("{0} entries", values.size());
+        store.WarnDamaged(key, Format("holds the text {0}, which is not a list of whole numbers each closed by \"|\"; "
                                       "reading {1} with unreadable entries as 0",
-                                      text, ArrayToText(values)));
+                                      KeyValueStore::Quoted(text), read));
+    }
     return values;
 }
 

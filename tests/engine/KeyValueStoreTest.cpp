@@ -309,6 +309,25 @@ TEST(SqliteKeyValueStore, DefaultDirectoryFollowsTheEnvironment)
     EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
 }
 
+// Stored text in a warning line: quoted, never more than a line, never megabytes.
+TEST(KeyValueStore, QuotedTextIsEscapedAndCut)
+{
+    const struct {
+        std::string text, quoted;
+    } cases[] = {
+        {"plain", "\"plain\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"line\nerror: forged\r", "\"line\\x0aerror: forged\\x0d\""},
+        {std::string(60, 'a'), "\"" + std::string(60, 'a') + "\""},
+        {std::string(61, 'a'), "\"" + std::string(60, 'a') + "\" (cut: 61 bytes in all)"},
+        // not cut inside a character
+        {std::string(59, 'a') + "\u00e9", "\"" + std::string(59, 'a') + "\" (cut: 61 bytes in all)"},
+        {std::string(4'000'000, 'x'), "\"" + std::string(60, 'x') + "\" (cut: 4000000 bytes in all)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeyValueStore::Quoted(c.text), c.quoted) << c.text.substr(0, 20);
+}
+
 TEST(KeyValueStore, CurrentIsAMemoryStoreUntilThePlatformInstallsOne)
 {
     auto installed = std::make_shared<MemoryKeyValueStore>();

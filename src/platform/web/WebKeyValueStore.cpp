@@ -4,6 +4,8 @@
 #include "core/Log.h"
 
 #include <charconv>
+#include <utility>
+#include <vector>
 
 namespace crease {
 
@@ -22,7 +24,10 @@ std::optional<T> ReadWhole(std::string_view text)
 
 } // namespace
 
-WebKeyValueStore::WebKeyValueStore(std::shared_ptr<TextStorage> s) : storage(std::move(s)) {}
+WebKeyValueStore::WebKeyValueStore(std::shared_ptr<TextStorage> s, bool writable) : storage(std::move(s))
+{
+    SetSaving(writable);
+}
 
 std::string WebKeyValueStore::StorageKey(std::string_view key) { return KEY_PREFIX + std::string(key); }
 
@@ -39,40 +44,96 @@ std::string WebKeyValueStore::Encode(const StoredValue& value)
     return "t:" + std::get<std::string>(value);
 }
 
-std::optional<StoredValue> WebKeyValueStore::Load(std::string_view key)
+std::optional<StoredValue> WebKeyValueStore::Decode(std::string_view key, const std::string& raw)
 {
-    const std::optional<std::string> raw = storage->GetItem(StorageKey(key));
-    if (!raw)
+    const std::string_view text(raw);
+    if (text.size() > MAX_VALUE_BYTES) {
+        WarnDamaged(key, Format("holds {0}, longer than any value the game writes; reading it as missing", Quoted(text)));
         return std::nullopt;
-    const std::string_view text(*raw);
+    }
     const std::string_view body = text.size() >= 2 ? text.substr(2) : std::string_view();
     if (text.starts_with("t:"))
         return std::string(body);
     if (text.starts_with("i:")) {
         if (const auto value = ReadWhole<int>(body))
             return *value;
-        WarnDamaged(key, Format("holds \"{0}\", which is not a whole number an int can hold; reading it as missing", text));
+        WarnDamaged(key, Format("holds {0}, which is not a whole number an int can hold; reading it as missing", Quoted(text)));
         return std::nullopt;
     }
     if (text.starts_with("f:")) {
         if (const auto value = ReadWhole<float>(body))
             return *value;
-        WarnDamaged(key, Format("holds \"{0}\", which is not a float; reading it as missing", text));
+        WarnDamaged(key, Format("holds {0}, which is not a float; reading it as missing", Quoted(text)));
         return std::nullopt;
     }
-    WarnDamaged(key, Format("holds \"{0}\" without its kind; reading it as text", text));
+    WarnDamaged(key, Format("holds {0} without its kind; reading it as text", Quoted(text)));
     return std::string(text);
+}
+
+std::optional<StoredValue> WebKeyValueStore::Load(std::string_view key)
+{
+    if (const auto known = values.find(key); known != values.end())
+        return known->second;
+    const std::optional<std::string> raw = storage->GetItem(StorageKey(key));
+    std::optional<StoredValue> value = raw ? Decode(key, *raw) : std::nullopt;
+    values.emplace(std::string(key), value);
+    return value;
 }
 
 void WebKeyValueStore::Store(std::string_view key, const StoredValue& value)
 {
+    values.insert_or_assign(std::string(key), value);
+    unsaved.emplace(key);
+    WriteUnsaved();
+}
+
+void WebKeyValueStore::WriteUnsaved()
+{
+    // All or none: the values the game keeps together (a win's counters) never land apart, not
+    // even when the storage has room for only some of them.
+    std::vector<std::pair<std::string, std::optional<std::string>>> before;
+    std::string refusedKey;
     std::string error;
-    if (!storage->SetItem(StorageKey(key), Encode(value), error))
-        Log::Error(Format("saved data: cannot write key \"{0}\" in the browser's local storage: {1}", key, error));
+    for (const std::string& key : unsaved) {
+        const std::optional<StoredValue>& value = values.at(key);
+        if (!value)
+            continue;
+        const std::string item = StorageKey(key);
+        if (unsaved.size() > 1)
+            before.emplace_back(item, storage->GetItem(item));
+        if (!storage->SetItem(item, Encode(*value), error)) {
+            refusedKey = key;
+            break;
+        }
+    }
+    if (refusedKey.empty()) {
+        unsaved.clear();
+        if (!Saving())
+            Log::Info("saved data: the browser's local storage takes writes again; progress is saved");
+        SetSaving(true);
+        return;
+    }
+    for (auto it = before.rbegin(); it != before.rend(); ++it) {
+        std::string ignored;
+        if (it->second)
+            storage->SetItem(it->first, *it->second, ignored);
+        else
+            storage->RemoveItem(it->first);
+    }
+    if (Saving())
+        Log::Error(Format("saved data: cannot write key \"{0}\" in the browser's local storage: {1}; progress is kept for "
+                          "this visit and written when the storage takes it",
+                          refusedKey, error));
+    SetSaving(false);
 }
 
 bool WebKeyValueStore::Contains(std::string_view key) { return Load(key).has_value(); }
 
-void WebKeyValueStore::Remove(std::string_view key) { storage->RemoveItem(StorageKey(key)); }
+void WebKeyValueStore::Remove(std::string_view key)
+{
+    values.insert_or_assign(std::string(key), std::nullopt);
+    unsaved.erase(std::string(key));
+    storage->RemoveItem(StorageKey(key));
+}
 
 } // namespace crease

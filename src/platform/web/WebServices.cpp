@@ -6,7 +6,6 @@
 #include <emscripten/emscripten.h>
 
 #include "core/Log.h"
-#include "engine/MemoryKeyValueStore.h"
 #include "platform/HeadlessRunner.h"
 #include "platform/web/WebAds.h"
 #include "services/LocalAnalytics.h"
@@ -22,12 +21,17 @@ EM_JS(void, crease_web_console, (int level, const char* text, int size), {
     else console.log(line);
 });
 
-EM_JS(char*, crease_web_storage_probe, (int* size), {
+// A storage that reads but refuses the trial write (full, or a private mode's) is still used:
+// what it holds is the player's progress. *readable says whether it reads.
+EM_JS(char*, crease_web_storage_probe, (int* size, int* readable), {
     var reason;
+    HEAP32[readable >> 2] = 0;
     try {
         var storage = window.localStorage;
         if (storage) {
             var probe = "crease:.probe";
+            storage.getItem(probe);
+            HEAP32[readable >> 2] = 1;
             storage.setItem(probe, "1");
             storage.removeItem(probe);
             return 0;
@@ -112,16 +116,30 @@ std::optional<std::string> Take(char* text, int size)
 
 int Size(std::string_view text) { return static_cast<int>(text.size()); }
 
+// In place of a local storage the browser does not give: the store keeps the visit's progress
+// in memory and tells the player, as it does over a full one.
+class NoStorage : public TextStorage {
+public:
+    std::optional<std::string> GetItem(const std::string&) override { return std::nullopt; }
+    bool SetItem(const std::string&, const std::string&, std::string& error) override
+    {
+        error = "the browser gives no local storage";
+        return false;
+    }
+    void RemoveItem(const std::string&) override {}
+};
+
 } // namespace
 
-std::shared_ptr<LocalStorage> LocalStorage::Open(std::string& reason)
+std::shared_ptr<LocalStorage> LocalStorage::Open(std::string& reason, bool& writable)
 {
     int size = 0;
-    if (auto why = Take(crease_web_storage_probe(&size), size)) {
+    int readable = 0;
+    const auto why = Take(crease_web_storage_probe(&size, &readable), size);
+    writable = !why;
+    if (why)
         reason = *why;
-        return nullptr;
-    }
-    return std::make_shared<LocalStorage>();
+    return readable ? std::make_shared<LocalStorage>() : nullptr;
 }
 
 std::optional<std::string> LocalStorage::GetItem(const std::string& key)
@@ -192,12 +210,16 @@ void WriteLogToConsole(LogLevel level, std::string_view text)
 void InstallPlatformServices(const std::filesystem::path& assetsRoot)
 {
     std::string reason;
-    if (auto storage = LocalStorage::Open(reason)) {
-        KeyValueStore::SetCurrent(std::make_shared<WebKeyValueStore>(storage));
+    bool writable = false;
+    if (auto storage = LocalStorage::Open(reason, writable)) {
+        if (!writable)
+            Log::Error("saved data: the browser's local storage refuses writes (" + reason +
+                       "); saved progress is read from it, and new progress is kept for this visit until it takes writes");
+        KeyValueStore::SetCurrent(std::make_shared<WebKeyValueStore>(storage, writable));
     } else {
         Log::Error("saved data: the browser gives no local storage (" + reason +
                    "); progress is kept in memory only and will be lost when the page closes");
-        KeyValueStore::SetCurrent(std::make_shared<MemoryKeyValueStore>());
+        KeyValueStore::SetCurrent(std::make_shared<WebKeyValueStore>(std::make_shared<NoStorage>(), false));
     }
     ServiceDataSink::SetCurrent(std::make_shared<ConsoleDataSink>());
     Haptics::SetCurrent(std::make_shared<WebHaptics>());

@@ -15,10 +15,11 @@ namespace crease {
 // InstallPlatformServices (platform/HeadlessRunner.h), which the web build defines here.
 
 // window.localStorage, or none when the browser gives none (storage switched off, some private
-// modes): then the game keeps its progress in memory, after one error line that says so.
+// modes): then the game keeps its progress in memory, after one error line that says so. One
+// that reads but refuses writes (full) is given, with `writable` false and the browser's reason.
 class LocalStorage : public TextStorage {
 public:
-    static std::shared_ptr<LocalStorage> Open(std::string& reason);
+    static std::shared_ptr<LocalStorage> Open(std::string& reason, bool& writable);
     std::optional<std::string> GetItem(const std::string& key) override;
     bool SetItem(const std::string& key, const std::string& value, std::string& error) override;
     void RemoveItem(const std::string& key) override;
