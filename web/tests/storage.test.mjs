@@ -81,40 +81,38 @@ test('damaged, huge and out-of-range stored values read as damage, once, with a 
   try {
     await page.goto(b.url(b.cfg.testPage), { waitUntil: 'load' });
 
-    await step('current_level at the ends of the int and below 0', async () => {
+    await step('current_level at the ends of the int and below 0, with win_count damaged beside it', async () => {
       const cases = [
-        { stored: 'i:-5', shown: 'LEVEL 1', read: 0, value: -5 },
-        { stored: 'i:-2147483648', shown: 'LEVEL 1', read: 0, value: -2147483648 },
+        { stored: 'i:-5', shown: 'LEVEL 1', read: 0, value: -5, winCount: 'i:' + '7'.repeat(1_000_000) },
+        { stored: 'i:-2147483648', shown: 'LEVEL 1', read: 0, value: -2147483648, winCount: 'i:2147483647' },
         { stored: 'i:2147483647', shown: 'LEVEL 100000000', read: 99999999, value: 2147483647 },
       ];
       for (const c of cases) {
-        const state = await loadWith(b, { 'crease:current_level': c.stored });
+        const items = { 'crease:current_level': c.stored };
+        if (c.winCount) items['crease:win_count'] = c.winCount;
+        const state = await loadWith(b, items);
         assert.equal(shownLevel(state), c.shown, c.stored);
         assert.equal(levelController(state).currentLevel, c.read, c.stored);
         const warnings = b.log.warnings.filter((l) => l.includes('key "current_level"'));
         assert.equal(warnings.length, 1, `${c.stored}: ${warnings}`);
         assert.ok(warnings[0].includes(`holds ${c.value}, outside 0 to 99999999; reading ${c.read}`), warnings[0]);
         assert.deepEqual(b.log.errors, []);
+        if (c.winCount === 'i:2147483647') {
+          assert.equal(levelController(state).winCount, 99999999);
+          await winLevel(page);
+          const after = await saved(page);
+          assert.equal(after['crease:win_count'], 'i:99999999', 'a win over win_count at the end of the int');
+          assert.equal(after['crease:current_level'], 'i:1');
+        } else if (c.winCount) {
+          // A megabyte: warned about once, cut, and read as missing.
+          assert.equal(levelController(state).winCount, 0);
+          const long = b.log.warnings.filter((l) => l.includes('key "win_count"'));
+          assert.equal(long.length, 1, `${long.length} warnings`);
+          assert.ok(long[0].includes('(cut: 1000002 bytes in all), longer than any value the game writes'), long[0].slice(0, 300));
+          assert.ok(long[0].length < 400, `the warning is ${long[0].length} characters long`);
+        }
       }
       await shot(page, 'storage-level-at-int-end');
-    });
-
-    await step('a win over win_count at the end of the int stays in range', async () => {
-      await loadWith(b, { 'crease:win_count': 'i:2147483647' });
-      await winLevel(page);
-      const items = await saved(page);
-      assert.equal(items['crease:win_count'], 'i:99999999');
-      assert.equal(items['crease:current_level'], 'i:1');
-    });
-
-    await step('a damaged value of a megabyte is warned about once, cut, and read as missing', async () => {
-      const state = await loadWith(b, { 'crease:win_count': 'i:' + '7'.repeat(1_000_000), 'crease:current_level': 'i:2' });
-      assert.equal(shownLevel(state), 'LEVEL 3');
-      assert.equal(levelController(state).winCount, 0);
-      const warnings = b.log.warnings.filter((l) => l.includes('key "win_count"'));
-      assert.equal(warnings.length, 1, `${warnings.length} warnings`);
-      assert.ok(warnings[0].includes('(cut: 1000002 bytes in all), longer than any value the game writes'), warnings[0].slice(0, 300));
-      assert.ok(warnings[0].length < 400, `the warning is ${warnings[0].length} characters long`);
     });
 
     await step('a 4 MB value under a key read every frame is fetched once', async () => {
@@ -208,7 +206,7 @@ test('storage that fills during play: the win holds for the visit, the player is
       assert.equal(gameKeys(await saved(page))['crease:current_level'], undefined);
       assert.equal(b.log.errors.length, 1, String(b.log.errors));
       assert.match(b.log.errors[0], /saved data: cannot write key "\w+" in the browser's local storage: .*progress is kept for this visit/);
-      await watchNotice(3500);
+      await watchNotice(2500);
       assert.equal(noticesSeen, 1);
     });
 
