@@ -12,12 +12,12 @@ namespace crease {
 // A stored value keeps the kind it was written with: int, float or text.
 using StoredValue = std::variant<int, float, std::string>;
 
-// The game's persistent key-value store. Every Set or Delete is durable when it returns; there is
-// no flush. Backends implement four raw operations; the typed reads are shared so that every
-// backend treats damaged values alike: a value of another kind is converted when it converts
-// exactly (text "12" under an int key reads 12, an int reads as its text), otherwise the default
-// is returned, and either way one warning naming the key is logged, once until the key is
-// written again.
+// The game's persistent key-value store. Every Set or Delete is durable when it returns (unless
+// Saving() says the medium refuses writes); there is no flush. Backends implement four raw
+// operations; the typed reads are shared so that every backend treats damaged values alike: a
+// value of another kind is converted when it converts exactly (text "12" under an int key reads
+// 12, an int reads as its text), otherwise the default is returned, and either way one warning
+// naming the key is logged, once until the key is written again.
 //
 // Backends: SqliteKeyValueStore (desktop), MemoryKeyValueStore (tests and fallback). The web build
 // adds one over the browser's local storage, which holds text only: it keeps the kind as a prefix
@@ -42,6 +42,7 @@ public:
     // Reports damaged saved data: one warning per key until the key is written again, so a
     // value read every frame does not flood the log.
     void WarnDamaged(std::string_view key, std::string_view what);
+    // Whether the key's damage has been told: callers skip building a warning nobody will see.
     bool WarnedAbout(std::string_view key) const { return warnedKeys.contains(key); }
     // Stored text for a warning line, in quotes and cut: a damaged value can be megabytes long,
     // or hold line breaks that would forge log lines.
