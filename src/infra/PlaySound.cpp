@@ -17,20 +17,25 @@ void PlaySound::Register()
     UIOperations::Register<PlaySound>("Play", &PlaySound::Play);
 }
 
-void PlaySound::Play(int index)
+void PlayConfiguredSound(SoundType sound, const char* caller)
 {
+    // The player first: without one, the configuration is not even read.
     SoundManager* player = SoundManager::instance.Get();
-    DataManager* data = DataManager::Instance();
-    if (!player || !data || !engine())
+    if (!player || !player->engine())
         return;
-    const auto entry = data->soundDict.find(static_cast<SoundType>(index));
+    DataManager* data = DataManager::Instance();
+    if (!data)
+        return;
+    const auto entry = data->soundDict.find(sound);
     if (entry == data->soundDict.end()) {
-        Log::Warning("PlaySound: the configuration has no clip for sound " + std::to_string(index));
+        Log::Warning(std::string(caller) + ": the configuration has no clip for sound " +
+                     std::to_string(static_cast<int>(sound)));
         return;
     }
-    // A clip that cannot be read gives the loader's error line and plays nothing.
-    if (auto clip = engine()->resources().Load<AudioClip>(entry->second))
+    if (auto clip = player->engine()->resources().Load<AudioClip>(entry->second))
         player->PlaySound(std::move(clip));
 }
+
+void PlaySound::Play(int index) { PlayConfiguredSound(static_cast<SoundType>(index), "PlaySound"); }
 
 } // namespace crease

@@ -1,16 +1,21 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "infra/SoundType.h"
 
 namespace crease {
+
+// The configuration's clip for `sound`, on the engine's sound player: the one way the game plays
+// a configured sound. Without a sound player or a configuration nothing plays; a sound the
+// configuration gives no clip logs one warning, "`caller`: the configuration has no clip for
+// sound N"; a clip that cannot be read gives the loader's error line.
+void PlayConfiguredSound(SoundType sound, const char* caller);
 
 // Plays a configured sound effect from a user-interface event: scenes bind its operation "Play"
 // with the number of a SoundType as the argument.
 class PlaySound : public Component {
 public:
-    // The clip the configuration gives SoundType `index`, handed to the shared sound player.
-    // Without a sound player, a clip or a configuration, nothing plays (a warning names the
-    // sound that has no clip).
+    // PlayConfiguredSound of SoundType `index`.
     void Play(int index);
 
     // Makes the type known to scene files as "PlaySound", with its operation "Play".

@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "geometry/Math2D.h"
 #include "infra/EventDispatcher.h"
-#include "level/LevelSound.h"
+#include "infra/PlaySound.h"
 #include "level/LineRenderComponent.h"
 #include "paper/PaperExtension.h"
 #include "paper/PlayState.h"
@@ -457,7 +457,7 @@ bool BaseLevel::IsVibrationOn() const { return PlayerPrefsManager::vibration() !
 
 void BaseLevel::Vibrate(int milliseconds) { Haptics::Current().Vibrate(milliseconds); }
 
-void BaseLevel::PlayLevelSound(SoundType sound) { PlayConfiguredSound(sound); }
+void BaseLevel::PlayLevelSound(SoundType sound) { PlayConfiguredSound(sound, "BaseLevel"); }
 
 // ---- state line and files ------------------------------------------------------------------------
 

@@ -10,7 +10,7 @@
 #include "infra/EventDispatcher.h"
 #include "level/BaseLevel.h"
 #include "level/LevelMoments.h"
-#include "level/LevelSound.h"
+#include "infra/PlaySound.h"
 #include "level/LineRenderComponent.h"
 #include "progress/PlayerPrefsManager.h"
 #include "progress/RateUs.h"
@@ -145,7 +145,7 @@ void LevelController::OnWin(const EventParam&)
         PlayerPrefsManager::currentLevel(PlayerPrefsManager::currentLevel() + 1);
         PlayerPrefsManager::winCount(PlayerPrefsManager::winCount() + 1);
     }
-    PlayConfiguredSound(SoundType::Win);
+    PlayConfiguredSound(SoundType::Win, "BaseLevel");
     BaseLevel* won = level.Get();
     DataManager* data = DataManager::Instance();
     MeshFolder2D* folder = won ? won->_meshFolder.Get() : nullptr;

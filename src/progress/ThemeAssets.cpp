@@ -1,7 +1,6 @@
 #include "progress/ThemeAssets.h"
 
 #include "core/Log.h"
-#include "engine/AudioClip.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Engine.h"
@@ -12,7 +11,6 @@
 #include "engine/UrlOpener.h"
 #include "infra/BackgroundFit.h"
 #include "infra/DataManager.h"
-#include "infra/SoundManager.h"
 #include "progress/PlayerPrefsManager.h"
 
 namespace crease {
@@ -70,20 +68,6 @@ void ShowPicture(const Component& user, Image* image, const std::string& path, b
     image->sprite = Sprite{LoadPicture(user, path)};
     if (nativeSize)
         image->SetNativeSize();
-}
-
-void PlayConfiguredSound(const Component& user, SoundType type)
-{
-    SoundManager* player = SoundManager::instance.Get();
-    const DataManager* data = DataManager::Instance();
-    Engine* engine = user.engine();
-    if (!player || !data || !engine)
-        return;
-    const auto entry = data->soundDict.find(type);
-    if (entry == data->soundDict.end())
-        return;
-    if (auto clip = engine->resources().Load<AudioClip>(entry->second))
-        player->PlaySound(std::move(clip));
 }
 
 } // namespace ThemeAssets

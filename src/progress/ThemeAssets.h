@@ -1,7 +1,5 @@
 #pragma once
 
-#include "infra/SoundType.h"
-
 #include <memory>
 #include <string>
 
@@ -33,9 +31,6 @@ std::shared_ptr<Texture2D> LoadPicture(const Component& user, const std::string&
 void ShowBackground(const Component& user, MeshRenderer* renderer, int themeIndex);
 // The image shows the picture at `path`; with nativeSize it takes the picture's size.
 void ShowPicture(const Component& user, Image* image, const std::string& path, bool nativeSize = false);
-
-// The configured clip of `type`, played by the shared sound player.
-void PlayConfiguredSound(const Component& user, SoundType type);
 
 } // namespace ThemeAssets
 

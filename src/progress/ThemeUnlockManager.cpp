@@ -13,6 +13,7 @@
 #include "progress/PlayerPrefsManager.h"
 #include "progress/RewardedButton.h"
 #include "progress/RewardedPrompt.h"
+#include "infra/PlaySound.h"
 #include "progress/ThemeAssets.h"
 #include "services/AdsManager.h"
 #include "services/TelemetryManager.h"
@@ -60,7 +61,7 @@ void ThemeUnlockManager::Show(int index, std::function<void()> onClose)
     gameObject()->SetActive(true);
     if (canvasGroup)
         Fade(canvasGroup.Get(), 1.0f, FADE_SECONDS);
-    ThemeAssets::PlayConfiguredSound(*this, SoundType::UnlockTheme);
+    PlayConfiguredSound(SoundType::UnlockTheme, "ThemeUnlockManager");
 }
 
 void ThemeUnlockManager::Init(int index)

@@ -184,6 +184,22 @@ TEST_F(SoundPlayer, PlayByIndexUsesTheConfiguredClip)
     EXPECT_EQ(backend->History().size(), 1u);
 }
 
+// The level, the win and the unlock panel play their sounds the way the buttons do: a sound
+// without a clip is one warning naming the caller, the others still play.
+TEST_F(SoundPlayer, EveryCallerTreatsAMissingClipAlike)
+{
+    Switches(0, 1);
+    Spawn();
+    DataManager::Instance()->soundDict.erase(SoundType::Win);
+    for (const char* caller : {"BaseLevel", "ThemeUnlockManager", "PlaySound"}) {
+        log.Clear();
+        PlayConfiguredSound(SoundType::Win, caller);
+        EXPECT_EQ(log.Texts(), (std::vector<std::string>{std::string(caller) + ": the configuration has no clip for sound 3"}));
+        PlayConfiguredSound(SoundType::UnlockTheme, caller);
+    }
+    EXPECT_EQ(backend->History().size(), 3u);
+}
+
 TEST_F(SoundPlayer, PlayByIndexWithoutAPlayerDoesNothing)
 {
     PlaySound* button = engine.CreateGameObject("Button")->AddComponent<PlaySound>();
