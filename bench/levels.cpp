@@ -74,8 +74,6 @@ void LoadLevel(benchmark::State& state, bool cold)
     }
     Engine engine;
     engine.resources().SetRoot(AssetsRoot());
-    DataManager::cachedInstance = nullptr;
-    FoldlineManager::instance = nullptr;
     engine.CreateGameObject("FoldlineManager")->AddComponent<FoldlineManager>();
     FrameSystems& frame = FrameSystems::Of(engine);
     if (DataManager::Instance() == nullptr) {
@@ -108,8 +106,6 @@ void LoadLevel(benchmark::State& state, bool cold)
     state.SetLabel(name + ", " + std::to_string(pieces) + " pieces a layer");
     // What each cold load had to read again: the template, its picture, its materials.
     state.counters["assets_reloaded"] = benchmark::Counter(dropped, benchmark::Counter::kAvgIterations);
-    DataManager::cachedInstance = nullptr;
-    FoldlineManager::instance = nullptr;
 }
 
 void BM_LevelLoad_Cold(benchmark::State& state) { LoadLevel(state, true); }

@@ -76,9 +76,9 @@ std::string OrderText(const std::vector<int>& order)
 bool FoldSheet(const LevelSource& source, const std::vector<int>& order, FoldedSheet& sheet, std::string& error)
 {
     RegisterLevelTypes();
-    OutOfPlay outOfPlay;
     LogCapture quiet; // the game's own lines stay out of the tool's output
     Engine engine;
+    OutOfPlay outOfPlay;
 
     GameObject* root = engine.CreateGameObject(source.name);
     BaseLevel* level = root->AddComponent<BaseLevel>();

@@ -24,17 +24,20 @@ Engine*& CurrentEngine()
 } // namespace
 
 Engine::Engine()
-    : active(new Scene(this, "Untitled")), survivors(new Scene(this, "DontDestroyOnLoad")),
-      assets(std::make_unique<Resources>(*this))
+    : slots(std::make_unique<WorldSlots>()), active(new Scene(this, "Untitled")),
+      survivors(new Scene(this, "DontDestroyOnLoad")), assets(std::make_unique<Resources>(*this))
 {
     LiveEngines().push_back(this);
     CurrentEngine() = this;
     // Clocks, tweens and sequences exist from the first frame, so its delta is never lost.
-    FrameSystems::Of(*this);
+    systems = std::make_unique<FrameSystems>(*this);
 }
 
 Engine::~Engine()
 {
+    // The objects' OnDestroy hooks reach their own engine's singletons, whichever engine is current.
+    Engine* const previous = CurrentEngine();
+    CurrentEngine() = this;
     ++frameDepth; // no scene loads from OnDestroy during shutdown
     assets->Clear();
     for (Scene* s : {active.get(), survivors.get()}) {
@@ -45,9 +48,13 @@ Engine::~Engine()
     while (!owned.empty())
         DestroyObjectNow(owned.back()->transform()->root()->gameObject());
     FreeGraveyard();
+    systems.reset();
+    slots->Clear();
     auto& engines = LiveEngines();
     engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
-    if (CurrentEngine() == this)
+    if (previous != this && previous != nullptr)
+        CurrentEngine() = previous;
+    else
         CurrentEngine() = engines.empty() ? nullptr : engines.back();
 }
 
@@ -485,6 +492,46 @@ void Engine::Update(float deltaSeconds)
 
 // ---- invariants ------------------------------------------------------------------------------
 
+void Engine::CheckLinks(const GameObject* o, const std::function<bool(const GameObject*)>& live,
+                        std::vector<std::string>& problems) const
+{
+    auto fail = [&](const std::string& text) { problems.push_back(text); };
+    const std::string who = "object '" + o->name + "'";
+    const Transform* t = o->ownTransform;
+    if (const Transform* p = t->parentLink) {
+        if (!live(p->gameObject()))
+            fail(who + ": its parent is not a live object");
+        else if (std::count(p->children.begin(), p->children.end(), t) != 1)
+            fail(who + ": its parent '" + p->gameObject()->name + "' does not list it exactly once");
+        else if (p->gameObject()->ownerScene != o->ownerScene)
+            fail(who + ": it is in another scene than its parent");
+    } else if (o->ownerScene) {
+        const auto& roots = o->ownerScene->roots;
+        if (std::count(roots.begin(), roots.end(), o) != 1)
+            fail(who + ": a root that its scene does not list exactly once");
+    }
+    for (const Transform* c : t->children)
+        if (!live(c->gameObject()) || c->parentLink != t)
+            fail(who + ": lists a child whose parent link points elsewhere");
+    std::size_t depth = 0;
+    for (const Transform* a = t; a && depth <= owned.size(); a = a->parentLink)
+        ++depth;
+    if (depth > owned.size())
+        fail(who + ": its chain of parents loops");
+}
+
+std::vector<std::string> Engine::CheckLinksOf(const GameObject* object) const
+{
+    std::vector<std::string> problems;
+    auto live = [this](const GameObject* x) {
+        return x != nullptr && !x->IsDestroyed() && x->ownerIndex < owned.size() && owned[x->ownerIndex].get() == x;
+    };
+    CheckLinks(object, live, problems);
+    if (const Transform* p = object->ownTransform->parentLink; p && live(p->gameObject()))
+        CheckLinks(p->gameObject(), live, problems);
+    return problems;
+}
+
 std::vector<std::string> Engine::CheckInvariants() const
 {
     std::vector<std::string> problems;
@@ -520,27 +567,7 @@ std::vector<std::string> Engine::CheckInvariants() const
             if (c->awoken && !o->ownerScene)
                 fail(who + ": a component outside every scene was awoken");
         }
-        const Transform* t = o->ownTransform;
-        if (const Transform* p = t->parentLink) {
-            if (!live.count(p->gameObject()))
-                fail(who + ": its parent is not a live object");
-            else if (std::count(p->children.begin(), p->children.end(), t) != 1)
-                fail(who + ": its parent '" + p->gameObject()->name + "' does not list it exactly once");
-            else if (p->gameObject()->ownerScene != o->ownerScene)
-                fail(who + ": it is in another scene than its parent");
-        } else if (o->ownerScene) {
-            const auto& roots = o->ownerScene->roots;
-            if (std::count(roots.begin(), roots.end(), o) != 1)
-                fail(who + ": a root that its scene does not list exactly once");
-        }
-        for (const Transform* c : t->children)
-            if (!live.count(c->gameObject()) || c->parentLink != t)
-                fail(who + ": lists a child whose parent link points elsewhere");
-        std::size_t depth = 0;
-        for (const Transform* a = t; a && depth <= owned.size(); a = a->parentLink)
-            ++depth;
-        if (depth > owned.size())
-            fail(who + ": its chain of parents loops");
+        CheckLinks(o, [&](const GameObject* x) { return live.count(x) > 0; }, problems);
     }
     for (const Scene* s : {active.get(), survivors.get()})
         for (const GameObject* r : s->roots) {

@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Handle.h"
 #include "engine/Scene.h"
+#include "engine/WorldSlots.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 
 namespace crease {
 
+class FrameSystems;
 class Resources;
 
 // Where a per-frame system runs in Engine::Update.
@@ -21,9 +23,11 @@ enum class FramePhase {
     AfterUpdate,  // after every component's Update (tweens, timed sequences)
 };
 
-// Owns the scenes and every object in them, and runs frames. Several engines may exist (tests
-// make one each); the game's classes reach theirs through Engine::Current(), which is the most
-// recently made engine still alive, or whichever was last made current.
+// Owns the scenes and every object in them, its frame systems and the state of the game's
+// singletons (world()), and runs frames: one engine is one world. Several engines may exist
+// (tests make one each) and share nothing; the game's classes reach theirs through
+// Engine::Current(), which is the most recently made engine still alive, or whichever was last
+// made current. While an engine is being destroyed it is the current one.
 //
 // One frame (Update):
 //   1. BeforeUpdate callbacks, in the order they were added.
@@ -75,6 +79,10 @@ public:
     void NewScene(std::string name);
 
     Resources& resources() { return *assets; }
+    // The clocks, tweens, timed sequences, pointers and cameras (FrameSystems.h).
+    FrameSystems& frameSystems() { return *systems; }
+    // The values of the singletons and shared fields of this engine (WorldSlots.h).
+    WorldSlots& world() { return *slots; }
 
     // ---- frames ------------------------------------------------------------------------------
     void Update(float deltaSeconds);
@@ -105,6 +113,9 @@ public:
 
     // Problems with the object tree and the handle table, one line each; empty when sound.
     std::vector<std::string> CheckInvariants() const;
+    // The same checks of the tree's links, for one object and its parent only: cheap enough to
+    // run after every re-parenting.
+    std::vector<std::string> CheckLinksOf(const GameObject* object) const;
 
     // Objects and components whose memory is still held after their destruction.
     std::size_t pendingFreeCount() const { return graveyardObjects.size() + graveyardComponents.size(); }
@@ -134,7 +145,12 @@ private:
     bool LoadSceneNow(const std::string& name);
     void CollectTree(GameObject* root, std::vector<GameObject*>& out) const;
     bool RefuseWhileWalking(const char* what) const;
+    void CheckLinks(const GameObject* object, const std::function<bool(const GameObject*)>& live,
+                    std::vector<std::string>& problems) const;
 
+    // First, so they are still there while the objects go.
+    std::unique_ptr<WorldSlots> slots;
+    std::unique_ptr<FrameSystems> systems;
     std::unique_ptr<Scene> active;
     std::unique_ptr<Scene> survivors;
     std::unique_ptr<Resources> assets;

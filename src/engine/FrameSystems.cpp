@@ -1,57 +1,32 @@
 #include "engine/FrameSystems.h"
 
-#include <cassert>
-#include <map>
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 
 namespace crease {
 
-namespace {
-// Keyed by engine address; an entry whose systems are gone (their engine died) is replaced.
-std::map<const Engine*, std::weak_ptr<FrameSystems>>& Registry()
+FrameSystems::FrameSystems(Engine& engine) : owner(engine)
 {
-    static std::map<const Engine*, std::weak_ptr<FrameSystems>> registry;
-    return registry;
+    engine.AddFrameCallback(FramePhase::BeforeUpdate, [this](float delta) {
+        // The engine hands the step over as a float; the fixed step is kept exact so that
+        // headless clocks read 0.5 after 30 frames, not 0.50000002.
+        time.Advance(delta == static_cast<float>(Time::FIXED_STEP) ? Time::FIXED_STEP : static_cast<double>(delta));
+    });
+    engine.AddFrameCallback(FramePhase::AfterUpdate, [this](float) {
+        sequences.Tick();
+        tweens.Tick();
+    });
 }
-} // namespace
-
-FrameSystems::FrameSystems(Engine& engine) : owner(engine) {}
 
 FrameSystems::~FrameSystems() = default;
 
-FrameSystems& FrameSystems::Of(Engine& engine)
-{
-    auto& registry = Registry();
-    auto it = registry.find(&engine);
-    if (it != registry.end()) {
-        if (auto systems = it->second.lock()) return *systems;
-    }
-    std::erase_if(registry, [](const auto& entry) { return entry.second.expired(); });
-    auto systems = std::make_shared<FrameSystems>(engine);
-    registry[&engine] = systems;
-    // The engine's frame callbacks keep the systems alive exactly as long as the engine.
-    engine.AddFrameCallback(FramePhase::BeforeUpdate, [systems](float delta) {
-        // The engine hands the step over as a float; the fixed step is kept exact so that
-        // headless clocks read 0.5 after 30 frames, not 0.50000002.
-        systems->time.Advance(delta == static_cast<float>(Time::FIXED_STEP) ? Time::FIXED_STEP : static_cast<double>(delta));
-    });
-    std::weak_ptr<FrameSystems> weak = systems;
-    engine.AddFrameCallback(FramePhase::AfterUpdate, [weak](float) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->sequences.Tick();
-        self->tweens.Tick();
-    });
-    return *systems;
-}
+FrameSystems& FrameSystems::Of(Engine& engine) { return engine.frameSystems(); }
 
 FrameSystems& FrameSystems::Current()
 {
-    Engine* engine = Engine::Current();
-    assert(engine != nullptr && "the game's services need a running engine");
-    return Of(*engine);
+    CurrentWorld(); // says how to fix a missing engine
+    return Engine::Current()->frameSystems();
 }
 
 void FrameSystems::RunFrame(float deltaSeconds)

@@ -18,13 +18,12 @@ class Component;
 class Engine;
 
 // The per-frame services that sit beside an engine's object tree: the clocks, the tweens, the
-// timed sequences, the pointers, the screen and the cameras. Made for an engine the first time
-// anything asks for them, and gone with the engine. In each frame the clocks advance before any
-// Start or Update; after the updates the timed sequences resume, then the tweens step. Ask for
-// them right after making the engine: made in the middle of a frame, they miss that frame's
-// clock step, so its delta reads 0.
+// timed sequences, the pointers, the screen and the cameras. The engine makes them with itself
+// (its first frame callbacks) and drops them with itself. In each frame the clocks advance
+// before any Start or Update; after the updates the timed sequences resume, then the tweens step.
 class FrameSystems {
 public:
+    // Made by the engine only.
     explicit FrameSystems(Engine& engine);
     ~FrameSystems();
     FrameSystems(const FrameSystems&) = delete;

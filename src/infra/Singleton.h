@@ -12,19 +12,22 @@ namespace crease {
 // "crease::MenuManager" -> "MenuManager": the name a type goes by in log lines.
 std::string ShortTypeName(const char* mangledName);
 
-// The one scene component of type T in use (T derives from Singleton<T>). A second one destroys
-// its own object when it comes alive; the first stays.
+// The one scene component of type T in use in an engine (T derives from Singleton<T>). A second
+// one destroys its own object when it comes alive; the first stays. Each engine has its own.
 template <typename T>
 class Singleton : public Component {
 public:
     // The instance in use: the last one found alive, else the first active T in the loaded scenes.
+    // Null without a current engine.
     static T* I()
     {
-        if (!_instance) {
-            Engine* engine = Engine::Current();
-            _instance = engine ? engine->FindObjectOfType<T>() : nullptr;
-        }
-        return _instance.Get();
+        Engine* engine = Engine::Current();
+        if (engine == nullptr)
+            return nullptr;
+        Handle<T>& instance = InstanceIn(*engine);
+        if (!instance)
+            instance = engine->FindObjectOfType<T>();
+        return instance.Get();
     }
 
 protected:
@@ -33,6 +36,7 @@ protected:
     void Awake() override
     {
         T* self = static_cast<T*>(this);
+        Handle<T>& _instance = InstanceIn(*engine());
         if (_instance && _instance.Get() != self) {
             // Disabled as well, so the duplicate does not start in the frame before it goes.
             SetEnabled(false);
@@ -48,7 +52,8 @@ protected:
     virtual void OnSingletonAwake() {}
 
 private:
-    static inline Handle<T> _instance;
+    static Handle<T>& InstanceIn(Engine& engine) { return engine.world().template Get<Handle<T>>(&slotKey); }
+    static inline const char slotKey = 0;
 };
 
 } // namespace crease

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "engine/WorldSlots.h"
+
 #include <memory>
 #include <mutex>
 
 namespace crease {
 
 // The one lazily made instance of a plain class T (T derives from SingletonObject<T> and has a
-// constructor without arguments). It lives until the process ends.
+// constructor without arguments) in the current engine. It lives as long as that engine.
 template <typename T>
 class SingletonObject {
 public:
@@ -17,6 +19,7 @@ public:
     static T& Instance()
     {
         std::lock_guard<std::recursive_mutex> guard(_lock);
+        std::unique_ptr<T>& _instance = CurrentWorld().template Get<std::unique_ptr<T>>(&slotKey);
         if (!_instance) {
             _instance = std::make_unique<T>();
             static_cast<SingletonObject&>(*_instance).OnCreated();
@@ -35,7 +38,7 @@ protected:
     virtual void OnCreated() {}
 
 private:
-    static inline std::unique_ptr<T> _instance;
+    static inline const char slotKey = 0;
     static inline std::recursive_mutex _lock;
 };
 

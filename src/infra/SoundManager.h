@@ -3,6 +3,7 @@
 #include "engine/Component.h"
 #include "engine/FieldList.h"
 #include "engine/Handle.h"
+#include "engine/WorldSlots.h"
 
 #include <memory>
 #include <vector>
@@ -18,7 +19,8 @@ class EventParam;
 // instance; a second destroys its own object as soon as it is made.
 class SoundManager : public Component {
 public:
-    static inline Handle<SoundManager> instance;
+    // One per engine.
+    static inline WorldStatic<Handle<SoundManager>> instance;
 
     Handle<AudioSource> musicSource;
     Handle<AudioSource> soundSource;

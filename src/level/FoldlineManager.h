@@ -12,8 +12,8 @@ namespace crease {
 class FoldlineManager : public Component {
 public:
     std::deque<Handle<LineRenderer>> queue;
-    // The manager the levels' displays use.
-    static inline Handle<FoldlineManager> instance;
+    // The manager the levels' displays use, one per engine.
+    static inline WorldStatic<Handle<FoldlineManager>> instance;
 
     // Adds `count` new idle renderers.
     void Init(int count);

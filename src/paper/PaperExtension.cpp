@@ -1,10 +1,12 @@
 #include "paper/PaperExtension.h"
 #include "paper/PlayState.h"
 
+#include "engine/WorldSlots.h"
+
 namespace crease {
 
 namespace {
-bool gameInPlay = true;
+WorldStatic<bool> gameInPlay = true;
 } // namespace
 
 bool IsGameInPlay() { return gameInPlay; }

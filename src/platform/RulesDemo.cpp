@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/Log.h"
+#include "engine/Engine.h"
 #include "infra/EventDispatcher.h"
 #include "level/BaseLevel.h"
 
@@ -53,6 +54,7 @@ void Tap(BaseLevel& level, glm::vec2 point)
 
 int RunRulesDemo()
 {
+    Engine engine; // the world the event bus and the play state belong to
     // A 4 x 4 sheet centred on the origin. Line 0 folds first; line 1 must come after it;
     // line 2 is drawn once line 0 is folded and must come last.
     MeshFolder2D sheet;

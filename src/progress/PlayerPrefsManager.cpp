@@ -6,6 +6,7 @@
 #include "engine/KeyValueStore.h"
 #include "infra/DataManager.h"
 #include "infra/EventDispatcher.h"
+#include "engine/WorldSlots.h"
 
 #include <algorithm>
 
@@ -13,17 +14,17 @@ namespace crease {
 
 namespace {
 
-// Shared by the whole process; empty until the first read.
+// Each engine has its own; empty until the first read.
 std::vector<int>& ThemeCache()
 {
-    static std::vector<int> _themeStatusArr;
-    return _themeStatusArr;
+    static const char slotKey = 0;
+    return CurrentWorld().Get<std::vector<int>>(&slotKey);
 }
 
 std::function<int()>& ThemeCountSource()
 {
-    static std::function<int()> source;
-    return source;
+    static const char slotKey = 0;
+    return CurrentWorld().Get<std::function<int()>>(&slotKey);
 }
 
 std::size_t ThemeCount()

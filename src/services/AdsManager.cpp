@@ -10,6 +10,7 @@
 #include "services/Settings.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace crease {
@@ -163,8 +164,7 @@ void AdsManager::OnRewardedAdDismissedEvent(const std::string&, const AdInfo&) {
 void AdsManager::OnRewardedAdReceivedRewardEvent(const std::string&, const AdReward&, const AdInfo&)
 {
     // Taken out before it runs, so a reward action that asks for another video keeps that one's.
-    auto reward = std::move(onRewardComplete);
-    onRewardComplete = nullptr;
+    std::function<void()> reward = std::exchange(onRewardComplete.value(), nullptr);
     if (reward)
         reward();
 }

@@ -28,12 +28,13 @@ public:
     std::string INTERSTITIAL_AD_ID;
     std::string REWARDED_AD_ID;
 
+    // Each engine has its own (WorldSlots.h).
     // Real seconds since start-up of the last interstitial attempt; 15 at every launch.
-    static inline float lastTimeShowInterstitial = 15.0f;
-    static inline std::function<void()> onRewardComplete;
-    static inline std::function<void()> onBannerAdDestroy;
+    static inline WorldStatic<float> lastTimeShowInterstitial = 15.0f;
+    static inline WorldStatic<std::function<void()>> onRewardComplete;
+    static inline WorldStatic<std::function<void()>> onBannerAdDestroy;
     // For callers; this class never runs it.
-    static inline std::function<void()> onBannerAdLoaded;
+    static inline WorldStatic<std::function<void()>> onBannerAdLoaded;
 
     float bannerHeight = 0.0f;
     int interstitialRetryAttempt = 0;

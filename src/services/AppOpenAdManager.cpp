@@ -8,9 +8,12 @@ namespace crease {
 
 AppOpenAdManager& AppOpenAdManager::Instance()
 {
-    const Settings& settings = Settings::Current();
-    static AppOpenAdManager instance({settings.appOpenAdIdTier1, settings.appOpenAdIdTier2, settings.appOpenAdIdTier3});
-    return instance;
+    static const char slotKey = 0;
+    return *CurrentWorld().Get<std::unique_ptr<AppOpenAdManager>>(&slotKey, [] {
+        const Settings& settings = Settings::Current();
+        return std::make_unique<AppOpenAdManager>(
+            AppOpenAdUnitIds{settings.appOpenAdIdTier1, settings.appOpenAdIdTier2, settings.appOpenAdIdTier3});
+    });
 }
 
 AppOpenAdManager::AppOpenAdManager(AppOpenAdUnitIds ids, AppOpenAdSdk* sdk, Clock utcNow)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/WorldSlots.h"
 #include "services/AppOpenAdSdk.h"
 
 #include <chrono>
@@ -19,7 +20,7 @@ class AppOpenAdManager {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-    // The shared manager, made on first use with the identifiers of Settings::Current().
+    // The current engine's manager, made on first use with the identifiers of Settings::Current().
     static AppOpenAdManager& Instance();
 
     // `sdk` null: the installed AppOpenAdSdk::Current() at each request. `utcNow` empty: the system clock.
@@ -31,9 +32,10 @@ public:
     const std::string ID_TIER_2;
     const std::string ID_TIER_3;
 
-    static inline bool ConfigOpenApp = true;
-    static inline bool ConfigResumeApp = true;
-    static inline bool ResumeFromAds = false;
+    // Each engine has its own (WorldSlots.h).
+    static inline WorldStatic<bool> ConfigOpenApp = true;
+    static inline WorldStatic<bool> ConfigResumeApp = true;
+    static inline WorldStatic<bool> ResumeFromAds = false;
 
     std::shared_ptr<AppOpenAd> ad;
     std::chrono::system_clock::time_point loadTime{};

@@ -11,8 +11,8 @@ namespace crease {
 
 std::deque<TelemetryManager::Event>& TelemetryManager::logQueue()
 {
-    static std::deque<Event> queue;
-    return queue;
+    static const char slotKey = 0;
+    return CurrentWorld().Get<std::deque<Event>>(&slotKey);
 }
 
 void TelemetryManager::Start()

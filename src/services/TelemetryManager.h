@@ -23,7 +23,8 @@ public:
     // The service's status code; 7 (unavailable, other reason) until it answers.
     int dependencyStatus = static_cast<int>(DependencyStatus::UnavailableOther);
 
-    static inline bool started = false;
+    // Each engine has its own (WorldSlots.h).
+    static inline WorldStatic<bool> started = false;
     static std::deque<Event>& logQueue();
 
     static void LogEvent(std::string name, std::vector<AnalyticsParameter> parameters);

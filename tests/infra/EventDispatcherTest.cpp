@@ -1,5 +1,7 @@
 #include "infra/EventDispatcher.h"
 
+#include "engine/Engine.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -266,6 +268,7 @@ struct FailsOnce : SingletonObject<FailsOnce> {
 
 TEST(Singleton, IsCreatedOnceEvenWhenThreadsAskAtOnce)
 {
+    Engine engine;
     std::vector<Counted*> seen(8);
     std::vector<std::thread> threads;
     for (auto& slot : seen)
@@ -280,6 +283,7 @@ TEST(Singleton, IsCreatedOnceEvenWhenThreadsAskAtOnce)
 
 TEST(Singleton, AFailedConstructionLeavesNoInstanceAndReleasesTheLock)
 {
+    Engine engine;
     EXPECT_THROW(FailsOnce::Instance(), std::runtime_error);
     FailsOnce* second = nullptr;
     std::thread other([&] { second = &FailsOnce::Instance(); }); // would block on a held lock
@@ -287,8 +291,9 @@ TEST(Singleton, AFailedConstructionLeavesNoInstanceAndReleasesTheLock)
     EXPECT_EQ(second, &FailsOnce::Instance());
 }
 
-TEST(Singleton, TheProcessBusIsOneObjectThatStartsEmpty)
+TEST(Singleton, TheEnginesBusIsOneObjectThatStartsEmpty)
 {
+    Engine engine;
     EventDispatcher& bus = EventDispatcher::Instance();
     EXPECT_EQ(&bus, &EventDispatcher::Instance());
     EXPECT_FALSE(bus.HasEntry(EventID::Win));

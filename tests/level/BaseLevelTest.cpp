@@ -102,6 +102,7 @@ struct WinCounter : LifetimeTracked {
 
 class LevelRules : public ::testing::Test {
 protected:
+    Engine engine; // the event bus and the play state are its own
     void SetUp() override { EventDispatcher::Instance().RegisterListener(EventID::Win, EventCallback(&winCounter, &WinCounter::OnWin)); }
     void TearDown() override { EventDispatcher::Instance().RemoveListener(EventID::Win, EventCallback(&winCounter, &WinCounter::OnWin)); }
 

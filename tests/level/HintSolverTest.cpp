@@ -126,6 +126,7 @@ TEST(HintSolver, GivesNoHintForALevelThatCannotBeWon)
 
 TEST(HintSolver, FollowedFromAWrongFoldItUndoesOnlyWhatMustGo)
 {
+    Engine engine; // the play state and the event bus the taps reach
     RulesLevel level({Line(0), Line(1, {}, {0}), Line(2, {}, {1})});
     ASSERT_TRUE(Play(level, {0, 2}));
     EXPECT_EQ(HintSolver::Next(level), (Hint{HintKind::Unfold, 2}));

@@ -68,13 +68,10 @@ protected:
 
     void SetUp() override
     {
+        // The engine's singletons and shared fields start fresh with it; only the installed
+        // backends (the store, the analytics service) are the process's and are swapped here.
         RegisterLevelTypes();
         previousStore = KeyValueStore::SetCurrent(store);
-        PlayerPrefsManager::SetThemeCountSource(nullptr);
-        PlayerPrefsManager::ResetThemeCache();
-        EventDispatcher::Instance().ClearAllListener();
-        DataManager::cachedInstance = nullptr;
-        FoldlineManager::instance = nullptr;
 
         root = std::filesystem::path(::testing::TempDir()) /
                ("controller-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -99,10 +96,7 @@ protected:
         }
         DataManager::cachedInstance = data;
 
-        AdsManager::lastTimeShowInterstitial = 15.0f;
         AnalyticsSdk::SetCurrent(analytics);
-        TelemetryManager::started = false;
-        TelemetryManager::logQueue().clear();
         engine.CreateGameObject("Telemetry")->AddComponent<TelemetryManager>();
         engine.CreateGameObject("Ads")->AddComponent<AdsManager>();
         engine.CreateGameObject("FoldlineManager")->AddComponent<FoldlineManager>();
@@ -114,13 +108,7 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(engine.CheckInvariants().empty());
-        EventDispatcher::Instance().ClearAllListener();
-        DataManager::cachedInstance = nullptr;
         AnalyticsSdk::SetCurrent(nullptr);
-        TelemetryManager::started = false;
-        TelemetryManager::logQueue().clear();
-        AdsManager::lastTimeShowInterstitial = 15.0f;
-        PlayerPrefsManager::ResetThemeCache();
         KeyValueStore::SetCurrent(previousStore);
         std::filesystem::remove_all(root);
     }

@@ -1,5 +1,6 @@
 #include "progress/PlayerPrefsManager.h"
 
+#include "engine/Engine.h"
 #include "engine/KeyValueStore.h"
 #include "engine/SqliteKeyValueStore.h"
 
@@ -49,6 +50,7 @@ std::string IntegrityCheck(const fs::path& file)
     if (!store)
         _exit(3);
     KeyValueStore::SetCurrent(store);
+    Engine engine; // the theme cache is the engine's
     PPM::SetThemeCountSource([] { return 3; });
     for (int next = PPM::currentLevel() + 1;; ++next) {
         PPM::currentLevel(next);

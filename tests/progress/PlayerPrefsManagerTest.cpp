@@ -1,6 +1,7 @@
 #include "progress/PlayerPrefsManager.h"
 #include "progress/PrefsAdapter.h"
 
+#include "engine/Engine.h"
 #include "engine/KeyValueStore.h"
 #include "engine/MemoryKeyValueStore.h"
 #include "infra/DataManager.h"
@@ -50,6 +51,7 @@ protected:
         PPM::SetThemeCountSource([this] { return themes; });
     }
 
+    Engine engine; // the theme cache is the engine's
     std::shared_ptr<MemoryKeyValueStore> store = std::make_shared<MemoryKeyValueStore>();
     std::shared_ptr<KeyValueStore> previous;
     int themes = 0;

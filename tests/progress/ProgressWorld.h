@@ -95,10 +95,8 @@ struct ProgressWorld : ::testing::Test {
         RegisterRenderTypes();
         RegisterUITypes();
         RegisterProgressTypes();
+        // The engine's singletons start fresh with it; the process's backends are swapped here.
         previousStore = KeyValueStore::SetCurrent(store);
-        PlayerPrefsManager::SetThemeCountSource(nullptr);
-        PlayerPrefsManager::ResetThemeCache();
-        EventDispatcher::Instance().ClearAllListener();
         previousOpener = UrlOpener::SetCurrent(opener);
 
         root = std::filesystem::path(::testing::TempDir()) /
@@ -113,15 +111,12 @@ struct ProgressWorld : ::testing::Test {
         settings.storePageUrl = "https://store.example/crease";
         settings.privacyPolicyUrl = "https://example.org/privacy";
         Settings::SetCurrent(settings);
-        AdsManager::onRewardComplete = nullptr;
         network = std::make_shared<LocalAdNetwork>(LocalAdNetworkConfig{
             .initDelaySeconds = 0.0, .interstitialLoadDelaySeconds = 1.0, .rewardedLoadDelaySeconds = 1.0, .adSeconds = 5.0});
         AdMediationSdk::SetCurrent(network);
         PlayerLevel::SetSource([] { return 0; }); // below every interstitial and banner threshold
         engine.CreateGameObject("Ads")->AddComponent<AdsManager>();
 
-        TelemetryManager::started = false;
-        TelemetryManager::logQueue().clear();
         AnalyticsSdk::SetCurrent(analytics);
         engine.CreateGameObject("Telemetry")->AddComponent<TelemetryManager>();
 
@@ -135,9 +130,6 @@ struct ProgressWorld : ::testing::Test {
     }
     ~ProgressWorld() override
     {
-        DataManager::cachedInstance = nullptr;
-        EventDispatcher::Instance().ClearAllListener();
-        PlayerPrefsManager::ResetThemeCache();
         AnalyticsSdk::SetCurrent(nullptr);
         AdMediationSdk::SetCurrent(nullptr);
         PlayerLevel::SetSource(nullptr);

@@ -195,7 +195,7 @@ TEST_F(ThemePicker, WithNoAdsAReachedThemeShowsNoVideoAndIsClaimedByATap)
     auto none = std::make_shared<NoAdNetwork>();
     AdMediationSdk::SetCurrent(none);
     none->AddRewardedReceivedRewardHandler([](const std::string&, const AdReward&, const AdInfo&) {
-        if (auto reward = std::move(AdsManager::onRewardComplete))
+        if (auto reward = std::exchange(AdsManager::onRewardComplete.value(), nullptr))
             reward();
     });
     none->LoadRewardedAd("rewarded-unit");

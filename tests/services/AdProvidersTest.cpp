@@ -84,8 +84,6 @@ TEST_F(Installed, WithNoAdsThePolicyLogsNoFillAndRewardsComeAtOnce)
     settings.interstitialAdId = "interstitial-unit";
     settings.rewardedAdId = "rewarded-unit";
     Settings::SetCurrent(settings);
-    AdsManager::lastTimeShowInterstitial = 15.0f;
-    AdsManager::onRewardComplete = nullptr;
     int level = 5;
     PlayerLevel::SetSource([&] { return level; });
     LogCapture log;

@@ -19,6 +19,7 @@ const std::string OPEN_ERROR = "========================================== LOAD 
 
 // A manager on a local source with a hand-moved UTC clock; the source's real time is `t`.
 struct AppOpenFixture : ::testing::Test {
+    Engine engine; // ConfigOpenApp and ResumeFromAds are its own
     LocalAppOpenAdSource source{LocalAppOpenAdConfig{.initDelaySeconds = 0.0, .loadDelaySeconds = 1.0, .failRate = 0.0}};
     system_clock::time_point utc = system_clock::time_point{} + hours(24 * 365 * 50);
     AppOpenAdManager manager{{"unit-1", "unit-2", "unit-3"}, &source, [this] { return utc; }};
@@ -163,7 +164,7 @@ TEST_F(AppOpenFixture, ASecondShowInTheSameFrameFailsOnceAndDoublesNothing)
     EXPECT_FALSE(manager.isShowingAd);
 }
 
-// The launcher drives the process's shared manager; this is the one test that touches it.
+// The launcher drives the engine's shared manager.
 TEST(AppOpenLauncher, StartsTheServiceShowsTheFirstAdAndShowsAgainOnResume)
 {
     auto source = std::make_shared<LocalAppOpenAdSource>(LocalAppOpenAdConfig{.initDelaySeconds = 0.0, .loadDelaySeconds = 1.0});

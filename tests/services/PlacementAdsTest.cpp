@@ -232,7 +232,6 @@ TEST(PlacementPolicy, TheRewardedPolicyRetriesAndPaysAsWithAnyNetwork)
     Settings settings;
     settings.rewardedAdId = "rewarded-unit";
     Settings::SetCurrent(settings);
-    AdsManager::onRewardComplete = nullptr;
     AdMediationSdk::SetCurrent(ads->Mediation());
     LogCapture log;
     {

@@ -11,8 +11,6 @@
 #include "engine/MemoryKeyValueStore.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
-#include "infra/DataManager.h"
-#include "infra/SoundManager.h"
 #include "level/BaseLevel.h"
 #include "level/FoldlineManager.h"
 #include "level/GameTypes.h"
@@ -26,17 +24,6 @@ struct LevelSession::Saved {
     Log::Sink sink;
     std::shared_ptr<KeyValueStore> store;
 };
-
-namespace {
-
-void ForgetProcessCaches()
-{
-    DataManager::cachedInstance = nullptr;
-    FoldlineManager::instance = nullptr;
-    SoundManager::instance = nullptr;
-}
-
-} // namespace
 
 std::unique_ptr<LevelSession> LevelSession::Open(const std::filesystem::path& assetsRoot, const std::string& name,
                                                  std::string& error)
@@ -59,7 +46,7 @@ std::unique_ptr<LevelSession> LevelSession::Open(const std::filesystem::path& as
     });
     // A fresh store: no saved settings of an earlier session (or of the player) change the play.
     session->saved->store = KeyValueStore::SetCurrent(std::make_shared<MemoryKeyValueStore>());
-    ForgetProcessCaches();
+    // The session's engine starts with no configuration, line pool or sound player of its own.
 
     session->ownEngine = std::make_unique<Engine>();
     Engine& engine = *session->ownEngine;
@@ -97,7 +84,6 @@ LevelSession::~LevelSession()
         ownEngine->MakeCurrent();
     playing = nullptr;
     ownEngine.reset();
-    ForgetProcessCaches();
     if (saved) {
         KeyValueStore::SetCurrent(saved->store);
         Log::SetSink(std::move(saved->sink));
