@@ -1,6 +1,7 @@
 #include "engine/Instantiate.h"
 
 #include "core/Log.h"
+#include "core/Validate.h"
 #include "engine/EngineInternals.h"
 #include "engine/TypeRegistry.h"
 
@@ -83,6 +84,9 @@ GameObject* Instantiate(GameObject* original, Transform* parent, bool worldPosit
         t->SetLocalScale(original->transform()->lossyScale());
     }
     EngineInternals::AdoptTree(engine, root, parent, worldPositionStays);
+#if CREASE_VALIDATE
+    ValidateOrAbort("Instantiate", engine.CheckInvariants());
+#endif
     return root;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/Transform.h"
 
 #include "core/Log.h"
+#include "core/Validate.h"
 #include "engine/Engine.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -217,6 +218,9 @@ bool Transform::SetParent(Transform* newParent, bool keepWorldPlacement)
     if (targetScene != self->scene())
         e->SetTreeScene(self, targetScene);
     e->RefreshTree(self);
+#if CREASE_VALIDATE
+    ValidateOrAbort("SetParent", e->CheckLinksOf(self));
+#endif
     return true;
 }
 

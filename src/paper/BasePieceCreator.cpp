@@ -2,7 +2,9 @@
 
 #include "core/Format.h"
 #include "core/Log.h"
+#include "core/Validate.h"
 #include "geometry/GameExtension.h"
+#include "geometry/GeometryChecks.h"
 #include "geometry/Math2D.h"
 #include "geometry/MeshCreator.h"
 #include "paper/PaperExtension.h"
@@ -260,6 +262,9 @@ void BasePieceCreator::SliceWith(const Pair2D& foldLine, int foldlineIndex, bool
         }
         DestroyImmediate(parent->gameObject());
     }
+#if CREASE_VALIDATE
+    ValidateOrAbort("Slice", CheckLayer());
+#endif
 }
 
 void BasePieceCreator::Slice(const Pair2D& foldLine, int foldlineIndex, bool ignoreSliceValue, bool needReversePolygon)
@@ -435,6 +440,9 @@ PieceCompletion BasePieceCreator::Fold(const Pair2D& foldLine, int foldlineIndex
         piece.AddFoldline(foldlineIndex);
         piece.foldPoses.push_back(pose);
     }
+#if CREASE_VALIDATE
+    ValidateOrAbort("Fold", CheckLayer());
+#endif
     PieceCompletion completion;
     completion.state = std::move(state);
     return completion;
@@ -508,6 +516,9 @@ PieceCompletion BasePieceCreator::Unfold(const Pair2D& foldLine, int foldlineInd
         if (!piece.gameObject()->activeSelf())
             piece.gameObject()->SetActive(true);
     }
+#if CREASE_VALIDATE
+    ValidateOrAbort("Unfold", CheckLayer());
+#endif
     PieceCompletion completion;
     completion.state = std::move(state);
     return completion;
@@ -646,6 +657,17 @@ std::string BasePieceCreator::CheckCaches(bool turning) const
                        "] are the same piece";
     }
     return "";
+}
+
+std::string BasePieceCreator::CheckLayer() const
+{
+    if (std::string problem = CheckCaches(true); !problem.empty())
+        return problem;
+    for (std::size_t i = 0; i < polygonCache.size(); ++i)
+        if (std::string problem = CheckPolygon(*polygonCache[i]); !problem.empty())
+            return name() + ": polygonCache[" + std::to_string(i) + "]: " + problem;
+    const std::vector<std::string> tree = engine()->CheckInvariants();
+    return tree.empty() ? std::string() : tree.front();
 }
 
 void BasePieceCreator::DescribeFields(FieldList& f)

@@ -117,6 +117,9 @@ public:
     // this creator (pieces under a pivot between a Fold or Unfold and its completion are
     // allowed when `turning` is set); else a sentence naming the first fault.
     std::string CheckCaches(bool turning = false) const;
+    // CheckCaches (pieces may be turning), every cached outline (CheckPolygon) and the engine's
+    // tree: "" when all hold, else the first fault.
+    std::string CheckLayer() const;
 
     static void DescribeFields(FieldList& f);
 

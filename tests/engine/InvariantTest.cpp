@@ -1,5 +1,7 @@
 #include "core/Log.h"
+#include "crease/ValidateConfig.h"
 #include "engine/Engine.h"
+#include "engine/Instantiate.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,38 @@ TEST(InvariantChecker, HoldsThroughAChurnOfTreeOperations)
         }
         const std::vector<std::string> problems = engine.CheckInvariants();
         ASSERT_TRUE(problems.empty()) << "step " << step << ": " << problems[0];
+    }
+}
+
+// With the validating build, a broken link stops the run at the operation that meets it, with
+// the fault named, instead of surfacing in a teardown.
+TEST(InvariantCheckerDeathTest, ValidatingBuildsStopAtTheOperationThatMeetsABrokenLink)
+{
+    if (!CREASE_VALIDATE)
+        GTEST_SKIP() << "built without CREASE_VALIDATE";
+    struct Case {
+        const char* what;
+        std::function<void(GameObject* parent, GameObject* child, GameObject* other)> operate;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"re-parenting under an object its parent does not list",
+         [](GameObject*, GameObject* child, GameObject* other) { child->transform()->SetParent(other->transform()); },
+         "invariant broken after SetParent: object 'other': its parent 'parent' does not list it exactly once"},
+        {"copying into a broken tree",
+         [](GameObject*, GameObject* child, GameObject*) { Instantiate(child); },
+         "invariant broken after Instantiate: object 'other': its parent 'parent' does not list it exactly once"},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        GameObject* parent = engine.CreateGameObject("parent");
+        GameObject* child = engine.CreateGameObject("child", parent->transform());
+        GameObject* other = engine.CreateGameObject("other");
+        child->transform()->SetParent(other->transform());
+        child->transform()->SetParent(parent->transform());
+        Access::Parent(other->transform()) = parent->transform();
+        EXPECT_DEATH(c.operate(parent, child, other), c.message) << c.what;
+        Access::Parent(other->transform()) = nullptr;
     }
 }
 

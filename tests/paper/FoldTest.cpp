@@ -1,5 +1,6 @@
 #include "PaperFixture.h"
 
+#include "crease/ValidateConfig.h"
 #include "paper/PlayState.h"
 
 namespace crease::test {
@@ -30,6 +31,22 @@ protected:
     }
     std::vector<BasePieceCreator*> layers;
 };
+
+// With the validating build, a layer operation that leaves its caches broken stops the run there,
+// naming the fault.
+TEST_F(FoldTest, ValidatingBuildsStopAtALayerOperationThatLeavesItsCachesBroken)
+{
+    if (!CREASE_VALIDATE)
+        GTEST_SKIP() << "built without CREASE_VALIDATE";
+    BasePieceCreator* layer = LayerOf({Square(0, 0, 1)});
+    layer->pieceCache.push_back(layer->pieceCache[0]);
+    layer->polygonCache.push_back(layer->polygonCache[0]);
+    EXPECT_DEATH(layer->Fold(UP_THROUGH_X1, 0, Pivot(), false, false),
+                 "invariant broken after Fold: Layer: pieceCache\\[0\\] and \\[1\\] are the same piece");
+    EXPECT_DEATH(layer->Slice(UP_THROUGH_X1, 0, false, false), "invariant broken after Slice: Layer: pieceCache");
+    layer->pieceCache.pop_back();
+    layer->polygonCache.pop_back();
+}
 
 TEST_F(FoldTest, NothingOnTheFoldingSideMovesNothing)
 {
