@@ -6,6 +6,7 @@
 #include "engine/SceneFile.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace crease {
@@ -493,6 +494,7 @@ void Engine::Update(float deltaSeconds)
 // ---- invariants ------------------------------------------------------------------------------
 
 void Engine::CheckLinks(const GameObject* o, const std::function<bool(const GameObject*)>& live,
+                        const std::function<std::size_t(const Transform*)>& timesListed,
                         std::vector<std::string>& problems) const
 {
     auto fail = [&](const std::string& text) { problems.push_back(text); };
@@ -501,7 +503,7 @@ void Engine::CheckLinks(const GameObject* o, const std::function<bool(const Game
     if (const Transform* p = t->parentLink) {
         if (!live(p->gameObject()))
             fail(who + ": its parent is not a live object");
-        else if (std::count(p->children.begin(), p->children.end(), t) != 1)
+        else if (timesListed(t) != 1)
             fail(who + ": its parent '" + p->gameObject()->name + "' does not list it exactly once");
         else if (p->gameObject()->ownerScene != o->ownerScene)
             fail(who + ": it is in another scene than its parent");
@@ -526,9 +528,13 @@ std::vector<std::string> Engine::CheckLinksOf(const GameObject* object) const
     auto live = [this](const GameObject* x) {
         return x != nullptr && !x->IsDestroyed() && x->ownerIndex < owned.size() && owned[x->ownerIndex].get() == x;
     };
-    CheckLinks(object, live, problems);
+    auto timesListed = [](const Transform* t) {
+        const std::vector<Transform*>& siblings = t->parentLink->children;
+        return static_cast<std::size_t>(std::count(siblings.begin(), siblings.end(), t));
+    };
+    CheckLinks(object, live, timesListed, problems);
     if (const Transform* p = object->ownTransform->parentLink; p && live(p->gameObject()))
-        CheckLinks(p->gameObject(), live, problems);
+        CheckLinks(p->gameObject(), live, timesListed, problems);
     return problems;
 }
 
@@ -539,6 +545,14 @@ std::vector<std::string> Engine::CheckInvariants() const
     std::unordered_set<const GameObject*> live;
     for (const auto& o : owned)
         live.insert(o.get());
+
+    // How often each object is listed by its own parent, counted in one pass: counting per
+    // object would cost the square of a layer's pieces.
+    std::unordered_map<const Transform*, std::size_t> listed;
+    for (const auto& o : owned)
+        for (const Transform* c : o->ownTransform->children)
+            if (c->parentLink == o->ownTransform)
+                ++listed[c];
 
     for (std::size_t i = 0; i < owned.size(); ++i) {
         const GameObject* o = owned[i].get();
@@ -567,7 +581,13 @@ std::vector<std::string> Engine::CheckInvariants() const
             if (c->awoken && !o->ownerScene)
                 fail(who + ": a component outside every scene was awoken");
         }
-        CheckLinks(o, [&](const GameObject* x) { return live.count(x) > 0; }, problems);
+        CheckLinks(
+            o, [&](const GameObject* x) { return live.count(x) > 0; },
+            [&](const Transform* t) {
+                auto it = listed.find(t);
+                return it == listed.end() ? std::size_t{0} : it->second;
+            },
+            problems);
     }
     for (const Scene* s : {active.get(), survivors.get()})
         for (const GameObject* r : s->roots) {

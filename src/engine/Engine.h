@@ -145,7 +145,9 @@ private:
     bool LoadSceneNow(const std::string& name);
     void CollectTree(GameObject* root, std::vector<GameObject*>& out) const;
     bool RefuseWhileWalking(const char* what) const;
+    // `timesListed(t)`: how often t's parent lists t among its children.
     void CheckLinks(const GameObject* object, const std::function<bool(const GameObject*)>& live,
+                    const std::function<std::size_t(const Transform*)>& timesListed,
                     std::vector<std::string>& problems) const;
 
     // First, so they are still there while the objects go.
