@@ -1,5 +1,6 @@
 #include "progress/ThemeAssets.h"
 
+#include "core/Format.h"
 #include "core/Log.h"
 #include "engine/AudioClip.h"
 #include "engine/Component.h"
@@ -14,6 +15,7 @@
 #include "infra/DataManager.h"
 #include "infra/SoundManager.h"
 #include "progress/PlayerPrefsManager.h"
+#include "services/Settings.h"
 
 namespace crease {
 
@@ -90,8 +92,8 @@ void PlayConfiguredSound(const Component& user, SoundType type)
 
 bool OpenWebPage(const std::string& url, const char* what)
 {
-    if (!url.starts_with("https://")) {
-        Log::Warning(std::string("Not opening the ") + what + ": not an https address: \"" + url + "\"");
+    if (!Settings::IsOpenableAddress(url)) {
+        Log::Warning(std::string("Not opening the ") + what + ": not an https address: " + QuoteForLog(url));
         return false;
     }
     UrlOpener::Current().Open(url);
