@@ -1,7 +1,8 @@
 # Runs every command of crease-levels that reads one level on LEVEL, each under its own time limit,
 # and fails when one does not end or ends with an error. `compile --check` and `check` run on
 # every source already: the build compiles each level with them, and level_LevelN checks it.
-# Variables: TOOL, LEVEL, ASSETS, OUT (a folder for what the commands write).
+# Variables: TOOL, LEVEL, ASSETS, OUT (a folder for what the commands write), PREVIEW (also
+# draw its contact sheet).
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
 set(limit 60)
@@ -25,7 +26,11 @@ if(NOT out MATCHES "\nWining\n$")
   message(FATAL_ERROR "crease-levels play ${LEVEL} --order ${order} does not win:\n${out}")
 endif()
 run(code code ${LEVEL} --assets "${ASSETS}")
-run(preview preview ${LEVEL} --assets "${ASSETS}" --out "${OUT}/preview.png")
+# The contact sheet searches nothing (it taps the order it is given) and costs about a second
+# a level under the sanitizers: one level shows it ends.
+if(PREVIEW)
+  run(preview preview ${LEVEL} --assets "${ASSETS}" --out "${OUT}/preview.png")
+endif()
 run(taps taps ${LEVEL} --assets "${ASSETS}")
 if(NOT out MATCHES "^win ")
   message(FATAL_ERROR "crease-levels taps ${LEVEL} gives no winning taps:\n${out}")
