@@ -200,12 +200,31 @@ bool FoldSheet(const LevelSource& source, const std::vector<int>& order, FoldedS
     return true;
 }
 
-std::vector<std::vector<int>> ConditionOrders(const LevelSource& source, std::size_t limit)
+std::vector<std::vector<int>> ConditionOrders(const LevelSource& source, std::size_t limit, bool winListsToo)
 {
     const int n = static_cast<int>(source.foldLines.size());
     std::vector<std::vector<int>> orders;
     std::vector<int> order;
     std::vector<bool> used(static_cast<std::size_t>(n), false);
+    auto ready = [&](int i) {
+        const SourceLine& l = source.foldLines[static_cast<std::size_t>(i)];
+        auto waits = [&](const std::vector<int>& list) {
+            return std::any_of(list.begin(), list.end(), [&](int before) { return !used[static_cast<std::size_t>(before)]; });
+        };
+        return !waits(l.show) && !(winListsToo && waits(l.win));
+    };
+    // A line once ready stays ready, so when every line can be reached at all, every prefix
+    // the walk makes can be completed: it never backs out of a dead end. When some cannot, no
+    // order exists, and the walk would try every prefix of the others (n! of them) to find that.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (int i = 0; i < n; ++i)
+            if (!used[static_cast<std::size_t>(i)] && ready(i))
+                used[static_cast<std::size_t>(i)] = true, grew = true;
+    }
+    if (std::find(used.begin(), used.end(), false) != used.end())
+        return orders;
+    used.assign(used.size(), false);
     std::function<void()> walk = [&] {
         if (orders.size() >= limit)
             return;
@@ -214,14 +233,7 @@ std::vector<std::vector<int>> ConditionOrders(const LevelSource& source, std::si
             return;
         }
         for (int i = 0; i < n; ++i) {
-            if (used[static_cast<std::size_t>(i)])
-                continue;
-            const SourceLine& l = source.foldLines[static_cast<std::size_t>(i)];
-            bool ready = true;
-            for (const std::vector<int>* list : {&l.win, &l.show})
-                for (int before : *list)
-                    ready = ready && used[static_cast<std::size_t>(before)];
-            if (!ready)
+            if (used[static_cast<std::size_t>(i)] || !ready(i))
                 continue;
             used[static_cast<std::size_t>(i)] = true;
             order.push_back(i);

@@ -40,7 +40,8 @@ bool FoldSheet(const LevelSource& source, const std::vector<int>& order, FoldedS
 
 // Every order of all lines in which each line comes after its win lines and after all of its
 // show lines (the game lets a line be picked only then), in lexicographic order, at most `limit`.
-std::vector<std::vector<int>> ConditionOrders(const LevelSource& source, std::size_t limit);
+// Without `winListsToo`, the orders a player can tap: each line after its show lines only.
+std::vector<std::vector<int>> ConditionOrders(const LevelSource& source, std::size_t limit, bool winListsToo = true);
 
 // The first order allowed by the conditions whose every fold moves paper, folded. False with
 // "no order of the lines wins" and the reason when there is none.

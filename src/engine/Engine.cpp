@@ -418,7 +418,8 @@ bool Engine::LoadSceneNow(const std::string& name)
     --loadDepth;
     if (loadDepth == 0 && !inFrame() && scenePending) {
         scenePending = false;
-        LoadSceneNow(pendingScene);
+        if (!LoadSceneNow(pendingScene))
+            failedSceneLoad = pendingScene;
     }
     return true;
 }
@@ -480,7 +481,8 @@ void Engine::Update(float deltaSeconds)
     RunDeferredDestroys(deltaSeconds);
     if (scenePending) {
         scenePending = false;
-        LoadSceneNow(pendingScene);
+        if (!LoadSceneNow(pendingScene))
+            failedSceneLoad = pendingScene;
     }
     awake.erase(std::remove_if(awake.begin(), awake.end(), [](const Handle<Component>& r) { return !r; }),
                 awake.end());

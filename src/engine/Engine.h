@@ -75,6 +75,9 @@ public:
     // worked; during a frame it happens at the end of the frame (true means it was accepted).
     // A file that cannot be read leaves the current scene as it is.
     bool LoadScene(std::string_view name);
+    // The scene a load asked for during a frame could not give (its file said why in the log),
+    // or empty. The game cannot go on from there: the runners stop on it.
+    const std::string& failedScene() const { return failedSceneLoad; }
     // Replaces the active scene with an empty one of that name.
     void NewScene(std::string name);
 
@@ -173,6 +176,7 @@ private:
     std::vector<Callback> callbacks;
     CallbackId nextCallbackId = 1;
     std::string pendingScene;
+    std::string failedSceneLoad;
     bool scenePending = false;
     int frameDepth = 0;
     int loadDepth = 0;

@@ -151,6 +151,9 @@ void LevelController::SkipLevel()
         LeaveReplay();
         return;
     }
+    // A reward that arrives during a celebration would skip the level after the one won.
+    if (isLevelPlaying)
+        return;
     DropLevel();
     PlayerPrefsManager::currentLevel(PlayerPrefsManager::currentLevel() + 1);
     GenerateCurrentLevel();

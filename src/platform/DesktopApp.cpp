@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "core/Log.h"
@@ -68,20 +66,6 @@ void RegisterSceneTypes()
 std::string FontFile(const std::filesystem::path& assets)
 {
     return (assets / "Fonts" / "Quicksand-Medium.ttf").string();
-}
-
-bool ReadScript(const std::string& path, std::string& text)
-{
-    if (path.empty()) return true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error(path + ": cannot read the script");
-        return false;
-    }
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
 }
 
 // The engine with its assets, scene and script, the same way a headless run sets them up.
@@ -157,11 +141,12 @@ int RunWindow(const DesktopOptions& options, Window& window, Renderer& renderer,
                 std::printf("first frame: %.6f\n", std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
                 std::fflush(stdout);
             }
-            if (options.framesGiven && loop.framesDrawn() >= static_cast<std::uint64_t>(options.frames)) return 0;
+            if (options.framesGiven && loop.framesDrawn() >= static_cast<std::uint64_t>(options.frames))
+                return loop.stopped() ? 1 : 0;
             break;
         }
     }
-    return 0;
+    return loop.stopped() ? 1 : 0;
 }
 
 int RunOffscreen(const DesktopOptions& options, Renderer& renderer, Session& session, Clock::time_point started)
@@ -196,7 +181,10 @@ int RunOffscreen(const DesktopOptions& options, Renderer& renderer, Session& ses
         };
     }
     bool quit = false;
-    if (!options.scriptPath.empty() && !session.runner.RunScript(script, options.scriptPath, quit)) return 1;
+    // A game that cannot go on is still drawn: the picture shows what the player would see.
+    if (!options.scriptPath.empty() && !session.runner.RunScript(script, options.scriptPath, quit) &&
+        !session.runner.stopped())
+        return 1;
     session.runner.afterFrame = nullptr;
 
     // The frame after the script: its Starts and Updates run, then it is drawn.
@@ -216,9 +204,10 @@ int RunOffscreen(const DesktopOptions& options, Renderer& renderer, Session& ses
         }
         Log::Info("screenshot: " + options.output + " (" + std::to_string(options.size.x) + " x " +
                   std::to_string(options.size.y) + ")");
-        return 0;
+        return session.runner.stopped() ? 1 : 0;
     }
 
+    if (session.runner.stopped()) return 1;
     // --profile: the start, then frames timed on the CPU, each part alone.
     const Renderer::Stats first = renderer.lastFrame();
     double stepTotal = 0, submitTotal = 0, finishTotal = 0, stepMax = 0, submitMax = 0;

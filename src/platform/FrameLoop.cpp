@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/AudioBackend.h"
+#include "engine/Engine.h"
 #include "engine/FrameSystems.h"
+#include "platform/CannotGoOn.h"
 #include "platform/GL.h"
 #include "platform/Renderer.h"
 
@@ -23,6 +25,10 @@ FrameLoop::Result FrameLoop::Step(const glm::ivec2& size, bool paused)
     FrameSystems& systems = FrameSystems::Of(engine);
     systems.screenSize = glm::vec2(size);
     systems.RunFrame(delta);
+    if (!stopShown && !engine.failedScene().empty()) {
+        stopShown = true;
+        ShowCannotGoOn(engine);
+    }
     if (paused && size.x <= 1) return Result::Stepped;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     renderer.Render(engine, size);

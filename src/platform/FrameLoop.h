@@ -26,6 +26,9 @@ public:
 
     Result Step(const glm::ivec2& framebufferSize, bool paused);
     std::uint64_t framesDrawn() const { return drawn; }
+    // A scene the game moved to did not load: from that frame on the screen says so, and the
+    // run ends with a failure when the player closes it.
+    bool stopped() const { return stopShown; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -33,6 +36,7 @@ private:
     Renderer& renderer;
     Clock::time_point last;
     std::uint64_t drawn = 0;
+    bool stopShown = false;
 };
 
 } // namespace crease

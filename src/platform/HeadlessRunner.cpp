@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <typeinfo>
 
 #include <nlohmann/json.hpp>
 
+#include "core/Format.h"
 #include "core/Log.h"
 #include "level/GameTypes.h"
 #include "engine/AudioSource.h"
@@ -32,6 +32,7 @@
 #include "infra/SoundManager.h"
 #include "infra/SplashSceneController.h"
 #include "infra/VibrationManager.h"
+#include "platform/CannotGoOn.h"
 #include "platform/FileDataSink.h"
 #include "progress/SecureKeysManager.h"
 #include "services/ServiceDataSink.h"
@@ -203,15 +204,20 @@ HeadlessRunner::HeadlessRunner(Engine& e) : engine(e)
 
 void HeadlessRunner::Frame()
 {
+    if (stopReported) return;
     FrameSystems::Of(engine).RunFrame(static_cast<float>(Time::FIXED_STEP));
     if (afterFrame)
         afterFrame();
+    if (!engine.failedScene().empty()) {
+        stopReported = true;
+        ShowCannotGoOn(engine);
+    }
 }
 
 void HeadlessRunner::Wait(double seconds)
 {
     const long long frames = std::llround(seconds / Time::FIXED_STEP);
-    for (long long i = 0; i < frames; ++i) Frame();
+    for (long long i = 0; i < frames && !stopReported; ++i) Frame();
 }
 
 double HeadlessRunner::time() const
@@ -281,7 +287,7 @@ bool HeadlessRunner::Execute(const std::string& line, const std::string& where, 
         out.clear();
         for (std::size_t i = 1; i <= count; ++i) {
             double value = 0.0;
-            if (!ParseNumber(words[i], value)) return fail(command + ": \"" + words[i] + "\" is not a number");
+            if (!ParseNumber(words[i], value)) return fail(command + ": " + QuoteForLog(words[i]) + " is not a number");
             out.push_back(value);
         }
         return true;
@@ -313,7 +319,7 @@ bool HeadlessRunner::Execute(const std::string& line, const std::string& where, 
         engine.MakeCurrent();
         std::string why;
         if (!PressRegistry::Press(engine, name, &why))
-            return fail(why.empty() ? "press: nothing named \"" + name + "\" can be pressed" : "press: " + why);
+            return fail(why.empty() ? "press: nothing named " + QuoteForLog(name) + " can be pressed" : "press: " + why);
         return true;
     }
     if (command == "state") {
@@ -328,7 +334,7 @@ bool HeadlessRunner::Execute(const std::string& line, const std::string& where, 
         quit = true;
         return true;
     }
-    return fail("unknown command \"" + command + "\" (the commands are wait, tap, tap-screen, press, state, quit)");
+    return fail("unknown command " + QuoteForLog(command) + " (the commands are wait, tap, tap-screen, press, state, quit)");
 }
 
 bool HeadlessRunner::RunScript(const std::string& text, const std::string& fileName, bool& quit)
@@ -339,7 +345,7 @@ bool HeadlessRunner::RunScript(const std::string& text, const std::string& fileN
     quit = false;
     while (!quit && std::getline(in, line)) {
         ++number;
-        if (!Execute(line, fileName + ":" + std::to_string(number), quit)) return false;
+        if (!Execute(line, fileName + ":" + std::to_string(number), quit) || stopReported) return false;
     }
     return true;
 }
@@ -364,16 +370,7 @@ int RunHeadless(const HeadlessOptions& options)
 {
     if (!UseDataDir(options.dataDir)) return 1;
     std::string script;
-    if (!options.scriptPath.empty()) {
-        std::ifstream in(options.scriptPath, std::ios::binary);
-        if (!in) {
-            Log::Error(options.scriptPath + ": cannot read the script");
-            return 1;
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
-        script = text.str();
-    }
+    if (!ReadScript(options.scriptPath, script)) return 1;
 
     RegisterHeadlessTypes();
     InstallSharedLevels(options);
@@ -391,7 +388,7 @@ int RunHeadless(const HeadlessOptions& options)
     bool quit = false;
     if (!options.scriptPath.empty() && !runner.RunScript(script, options.scriptPath, quit)) return 1;
     if (!quit && options.seconds > runner.time()) runner.Wait(options.seconds - runner.time());
-    return 0;
+    return runner.stopped() ? 1 : 0;
 }
 
 int HeadlessMain(int argc, char** argv)

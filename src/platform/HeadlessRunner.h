@@ -52,6 +52,10 @@ public:
     // without a main camera.
     bool TapWorld(const glm::vec2& world);
 
+    // Whether the game cannot go on: a scene it moved to did not load (the error line is
+    // written once). Waits and scripts stop there.
+    bool stopped() const { return stopReported; }
+
     // The scene, the objects that exist and what their components report.
     nlohmann::json State() const;
 
@@ -63,6 +67,7 @@ public:
 
 private:
     Engine& engine;
+    bool stopReported = false;
 };
 
 } // namespace crease

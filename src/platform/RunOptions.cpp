@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace crease {
@@ -73,6 +75,28 @@ bool UseDataDir(const std::string& dataDir)
         return false;
     }
     ::setenv("CREASE_DATA_DIR", dataDir.c_str(), 1);
+    return true;
+}
+
+bool ReadScript(const std::string& path, std::string& text)
+{
+    if (path.empty())
+        return true;
+    // A folder opens as a stream on Linux and reads as empty: it would run as an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        Log::Error(path + ": cannot read the script: it is a folder");
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    if (in)
+        all << in.rdbuf();
+    if (!in || in.bad()) {
+        Log::Error(path + ": cannot read the script");
+        return false;
+    }
+    text = all.str();
     return true;
 }
 

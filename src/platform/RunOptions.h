@@ -38,6 +38,10 @@ bool ReadRunOptions(const std::vector<std::string>& args, std::size_t from, RunO
 // False, with an error line, when the folder cannot be made; nothing to do for an empty path.
 bool UseDataDir(const std::string& dataDir);
 
+// Reads the whole script file into text; nothing to do for an empty path. False, with an error
+// line naming the file, when it cannot be read (a folder is not a script).
+bool ReadScript(const std::string& path, std::string& text);
+
 // Lets the game build levels shared as codes, and offers the one given with --level, if any.
 void InstallSharedLevels(const RunOptions& options);
 

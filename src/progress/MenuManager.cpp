@@ -56,6 +56,11 @@ void MenuManager::ResetLevel()
 
 void MenuManager::OnClickSkip()
 {
+    // Refused during a win's celebration as a restart is: the skip would fall on the next
+    // level, unseen. Refused before the question, so no video is watched for nothing.
+    LevelControl* level = Level();
+    if (level && level->IsLevelPlaying())
+        return;
     const Handle<MenuManager> self(this);
     RewardedPrompt::Request(*this, RewardedPrompt::SKIP_QUESTION, [self] {
         if (MenuManager* menu = self.Get())

@@ -1,5 +1,6 @@
 #include "progress/ThemeAssets.h"
 
+#include "core/Format.h"
 #include "core/Log.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -12,6 +13,7 @@
 #include "infra/BackgroundFit.h"
 #include "infra/DataManager.h"
 #include "progress/PlayerPrefsManager.h"
+#include "services/Settings.h"
 
 namespace crease {
 
@@ -74,8 +76,8 @@ void ShowPicture(const Component& user, Image* image, const std::string& path, b
 
 bool OpenWebPage(const std::string& url, const char* what)
 {
-    if (!url.starts_with("https://")) {
-        Log::Warning(std::string("Not opening the ") + what + ": not an https address: \"" + url + "\"");
+    if (!Settings::IsOpenableAddress(url)) {
+        Log::Warning(std::string("Not opening the ") + what + ": not an https address: " + QuoteForLog(url));
         return false;
     }
     UrlOpener::Current().Open(url);

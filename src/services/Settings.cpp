@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -70,10 +71,25 @@ bool Acceptable(Kind kind, const std::string& value)
 {
     if (kind == Kind::Provider)
         return value == "none" || value == "house" || value == "web";
-    return kind != Kind::Https || value.empty() || value.starts_with("https://");
+    return kind != Kind::Https || value.empty() || Settings::IsOpenableAddress(value);
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) { return QuoteForLog(text); }
+
+// What a refused value was, for its error line. Every text setting is a key or an ad unit id:
+// its value is never written, only what kind of value it was.
+std::string Described(const nlohmann::json& value, Kind kind)
+{
+    if (value.is_array())
+        return "an array";
+    if (value.is_object())
+        return "an object";
+    if (kind == Kind::Text)
+        return value.is_number() ? "a number" : value.is_boolean() ? "true or false" : "null";
+    if (value.is_string())
+        return QuoteForLog(value.get<std::string>());
+    return value.dump();
+}
 
 std::string ValueText(const Settings& settings, const Field& field)
 {
@@ -99,7 +115,7 @@ std::optional<std::string> ReadField(const nlohmann::json& root, const Field& fi
         settings.*std::get<float Settings::*>(field.member) = value.get<float>();
         return std::nullopt;
     }
-    return Format("must be {0}, not {1}", Expectation(field.kind), value.dump());
+    return Format("must be {0}, not {1}", Expectation(field.kind), Described(value, field.kind));
 }
 
 bool ReadVariable(const std::string& text, const Field& field, Settings& settings)
@@ -160,8 +176,8 @@ Settings Settings::FromText(const std::string* text, std::string_view fileName, 
         if (!value || !*value)
             continue;
         if (!ReadVariable(value, field, settings))
-            Log::Error(Format("settings: {0} must be {1}, not \"{2}\"; keeping {3}", field.variable, Expectation(field.kind),
-                              value, ValueText(settings, field)));
+            Log::Error(Format("settings: {0} must be {1}, not {2}; keeping {3}", field.variable, Expectation(field.kind),
+                              QuoteForLog(value), ValueText(settings, field)));
     }
     return settings;
 }
@@ -175,6 +191,15 @@ Settings Settings::Load(const std::filesystem::path& file, const Environment& en
     contents << in.rdbuf();
     const std::string text = contents.str();
     return FromText(&text, file.string(), environment);
+}
+
+// Longer than browsers take, it is no address; a line break in it would forge a log line where
+// the address is written.
+bool Settings::IsOpenableAddress(std::string_view url)
+{
+    constexpr std::size_t MAX_ADDRESS = 2000;
+    return url.starts_with("https://") && url.size() <= MAX_ADDRESS &&
+           std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; });
 }
 
 const Settings& Settings::Current() { return CurrentSettings(); }

@@ -49,6 +49,10 @@ struct Settings {
     // Reads the file itself, then as FromText.
     static Settings Load(const std::filesystem::path& file, const Environment& environment);
 
+    // An https address of at most 2000 characters, with no space or control character in it:
+    // the only kind of address the game opens (or writes in a log line).
+    static bool IsOpenableAddress(std::string_view url);
+
     // The settings in force; the platform installs them at start-up. Until then, the defaults.
     static const Settings& Current();
     static void SetCurrent(Settings settings);

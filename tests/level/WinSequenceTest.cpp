@@ -134,6 +134,28 @@ INSTANTIATE_TEST_SUITE_P(WinSequence, CounterEndsTest,
                                                       PlayerPrefsManager::MAX_COUNT},
                                            CounterEnd{std::numeric_limits<int>::min(), 0, "LEVEL 1", 1}, CounterEnd{-5, 0, "LEVEL 1", 1}));
 
+// A skip's reward arriving during the celebration would otherwise fall on the level after the
+// one won, which the player would never see.
+TEST_F(WinSequenceTest, ASkipDuringTheCelebrationIsRefusedAndTheNextLevelIsShown)
+{
+    PlayerPrefsManager::currentLevel(4);
+    StartController();
+    WinLevel();
+    BaseLevel* won = Level();
+    controller->SkipLevel();
+    Frame();
+    EXPECT_EQ(Level(), won);
+    EXPECT_EQ(PlayerPrefsManager::currentLevel(), 5);
+
+    Wait(2.1);
+    EXPECT_FALSE(controller->isLevelPlaying);
+    EXPECT_EQ(LevelName(), "Level3");
+    EXPECT_EQ(levelText->text, "LEVEL 6");
+    EXPECT_EQ(PlayerPrefsManager::currentLevel(), 5);
+    EXPECT_EQ(PlayerPrefsManager::winCount(), 1);
+    EXPECT_EQ(engine.FindObjectsOfType<BaseLevel>().size(), 1u);
+}
+
 // Nothing to enlarge must not leave the game stuck on the won level.
 TEST_F(WinSequenceTest, ALevelWithoutAFlatPictureStillMovesOnAfterTwoSeconds)
 {

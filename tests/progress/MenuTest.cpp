@@ -64,6 +64,24 @@ TEST_F(Menu, RestartIsRefusedDuringAWinSequence)
     }
 }
 
+// As a restart is: no question, no video watched for nothing, no event, no skip.
+TEST_F(Menu, SkipIsRefusedDuringAWinSequence)
+{
+    LoadVideo();
+    level->playing = true;
+    menu->OnClickSkip();
+    EXPECT_EQ(network->Showing(), nullptr);
+    EXPECT_EQ(LogLines("SkipLevelRewardVideo"), 0);
+    EXPECT_EQ(Logged("ads_rewardvideo").size(), 0u);
+
+    level->playing = false;
+    menu->OnClickSkip();
+    FinishVideo(true);
+    EXPECT_EQ(LogLines("SkipLevelRewardVideo"), 1);
+    EXPECT_EQ(Logged("ads_rewardvideo").size(), 1u);
+    EXPECT_EQ(level->skips, 1);
+}
+
 TEST_F(Menu, SkipGoesOnOnlyForAVideoWatchedToTheEnd)
 {
     menu->SkipLevelRewardVideo(); // nothing loaded yet
@@ -191,6 +209,8 @@ TEST_F(Menu, OnlyHttpsAddressesFromTheSettingsAreOpened)
         {"https://store.example/crease", "https://example.org/privacy", {"https://store.example/crease", "https://example.org/privacy"}},
         {"http://store.example/crease", "javascript:alert(1)", {}},
         {"", "https://example.org/p", {"https://example.org/p"}},
+        // Set past the settings reader: still no line break reaches the log or the browser.
+        {"https://store.example/x\nerror: forged", "https://example.org/p q", {}},
     };
     for (const Case& c : cases) {
         Settings s;
@@ -199,11 +219,14 @@ TEST_F(Menu, OnlyHttpsAddressesFromTheSettingsAreOpened)
         Settings::SetCurrent(s);
         opener->opened.clear();
         int closes = 0;
+        LogCapture log;
         rate->Show([&] { ++closes; });
         rate->OnClickRate();
         settings->OpenPolicy();
         RunFor(0.4);
         EXPECT_EQ(opener->opened, c.opened) << c.store << " / " << c.policy;
+        for (const std::string& line : log.Texts())
+            EXPECT_EQ(line.find('\n'), std::string::npos) << line;
         EXPECT_EQ(closes, 1) << "rating closes the panel whatever the address";
     }
 }

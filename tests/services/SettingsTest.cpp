@@ -90,6 +90,10 @@ TEST(Settings, BadOverridesAreRefusedByNameAndTheFileValueKept)
         {"CREASE_ADS_BANNER_DELAY", "2s", "settings: CREASE_ADS_BANNER_DELAY must be a number of seconds, 0 or more, not \"2s\"; keeping 5"},
         {"CREASE_PRIVACY_URL", "http://p.test/", "settings: CREASE_PRIVACY_URL must be an https:// address, not \"http://p.test/\"; keeping \"https://p.test/\""},
         {"CREASE_ADS_PROVIDER", "everywhere", "settings: CREASE_ADS_PROVIDER must be one of \"none\", \"house\" and \"web\", not \"everywhere\"; keeping \"house\""},
+        // A line break must not start a line of its own in the log.
+        {"CREASE_PRIVACY_URL", "https://p.test/\nerror: forged",
+         "settings: CREASE_PRIVACY_URL must be an https:// address, not \"https://p.test/\\nerror: forged\"; keeping \"https://p.test/\""},
+        {"CREASE_STORE_URL", "https://s.test/ x", "settings: CREASE_STORE_URL must be an https:// address, not \"https://s.test/ x\"; keeping \"https://s.test/\""},
     };
     for (const auto& c : cases) {
         const Env env = {{c.variable, c.value}};
@@ -123,7 +127,17 @@ TEST(Settings, BrokenFilesFallBackToSafeDefaults)
         {"not an object", std::string("[1, 2]"),
          "settings: \"a/settings.json\" is not valid: the file must hold one JSON object; every setting takes its safe default", false},
         {"text of the wrong type", replaced("\"sdkKey\": \"key\"", "\"sdkKey\": 12"),
-         "settings: \"a/settings.json\": ads.sdkKey must be a text, not 12; using the safe default \"\"", true},
+         "settings: \"a/settings.json\": ads.sdkKey must be a text, not a number; using the safe default \"\"", true},
+        // A key is never written out, even mistyped.
+        {"key in a list", replaced("\"sdkKey\": \"key\"", "\"sdkKey\": [\"KEY-7f3a\"]"),
+         "settings: \"a/settings.json\": ads.sdkKey must be a text, not an array; using the safe default \"\"", true},
+        {"id in an object", replaced("\"bannerAdId\": \"b\"", "\"bannerAdId\": {\"id\": \"KEY-7f3a\"}"),
+         "settings: \"a/settings.json\": ads.bannerAdId must be a text, not an object; using the safe default \"\"", true},
+        {"line break in an address", replaced("https://s.test/", "https://s.test/\\nerror: forged"),
+         "settings: \"a/settings.json\": links.storePage must be an https:// address, not \"https://s.test/\\nerror: forged\"; using the safe default \"\"", true},
+        {"huge address", replaced("https://s.test/", "https://" + std::string(3000, 's')),
+         "settings: \"a/settings.json\": links.storePage must be an https:// address, not \"https://" + std::string(72, 's') +
+             "...\" (3008 bytes); using the safe default \"\"", true},
         {"fill rate out of range", replaced("\"fillRate\": 0.5", "\"fillRate\": 2"),
          "settings: \"a/settings.json\": localAds.fillRate must be a number from 0 to 1, not 2; using the safe default 1", true},
         {"plain http address", replaced("https://s.test/", "http://s.test/"),
@@ -142,6 +156,8 @@ TEST(Settings, BrokenFilesFallBackToSafeDefaults)
         const auto errors = log.Texts(LogLevel::Error);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_TRUE(errors[0].starts_with(c.error)) << errors[0];
+        EXPECT_EQ(errors[0].find("KEY-7f3a"), std::string::npos);
+        EXPECT_EQ(errors[0].find('\n'), std::string::npos);
         EXPECT_EQ(log.Lines().size(), 1u);
         EXPECT_EQ(s.interstitialAdId, c.fileRead ? "i" : "");
         EXPECT_EQ(s.appOpenLoadDelay, c.fileRead ? 6.0f : defaults.appOpenLoadDelay);

@@ -5,6 +5,7 @@
 #include "levels/Solver.h"
 #include "levels/TapCheck.h"
 
+#include "authoring/Folding.h"
 #include "core/Log.h"
 #include "engine/Engine.h"
 #include "engine/Instantiate.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -334,6 +336,23 @@ TEST(LevelGuide, IsThePictureSizeAndShowsWhereThePictureAndTheFrontLie)
             EXPECT_LE(std::stod((*it)[2]), c.height + 0.01);
         }
     }
+}
+
+// Two lines that wait on each other beside many free ones: the orders of the free ones must not
+// be tried one by one (14! prefixes) to find that no order folds them all.
+TEST(LevelSource, ACircleOfConditionsIsFoundWithoutTryingEveryOrder)
+{
+    LevelSource source;
+    source.foldLines.resize(16);
+    source.foldLines[0].win = {1};
+    source.foldLines[1].show = {0};
+    EXPECT_TRUE(ConditionOrders(source, 64).empty());
+
+    source.foldLines[0].win.clear();
+    const std::vector<std::vector<int>> orders = ConditionOrders(source, 64);
+    ASSERT_EQ(orders.size(), 64u);
+    for (const std::vector<int>& order : orders)
+        EXPECT_LT(std::find(order.begin(), order.end(), 0), std::find(order.begin(), order.end(), 1));
 }
 
 TEST(LevelSolver, CountsTheOrdersOfATinyLevel)

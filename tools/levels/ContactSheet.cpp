@@ -184,7 +184,8 @@ std::string OrderText(const std::vector<int>& order)
 } // namespace
 
 bool WriteContactSheet(const std::filesystem::path& assetsRoot, const std::vector<SheetEntry>& levels,
-                       const std::filesystem::path& png, std::string& error)
+                       const std::filesystem::path& png, std::string& error,
+                       const std::function<void(const std::string&)>& progress)
 {
     if (levels.empty()) {
         error = png.string() + ": no levels to show";
@@ -202,6 +203,8 @@ bool WriteContactSheet(const std::filesystem::path& assetsRoot, const std::vecto
 
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const SheetEntry& entry = levels[i];
+        if (progress)
+            progress(entry.name);
         std::string why;
         std::unique_ptr<LevelSession> session = LevelSession::Open(assetsRoot, entry.name, why);
         if (!session) {

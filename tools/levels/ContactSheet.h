@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,9 @@ struct ContactSheetLayout {
 // The view of a cell's images: a square around everything the level draws at its start.
 RasterView ContactSheetView(GameObject& root);
 
+// `progress`, when given, hears each level's name as its cell is begun (a cell takes a while).
 bool WriteContactSheet(const std::filesystem::path& assetsRoot, const std::vector<SheetEntry>& levels,
-                       const std::filesystem::path& png, std::string& error);
+                       const std::filesystem::path& png, std::string& error,
+                       const std::function<void(const std::string&)>& progress = nullptr);
 
 } // namespace crease::levels

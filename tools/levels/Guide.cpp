@@ -10,6 +10,10 @@ namespace crease::levels {
 
 namespace {
 
+// The room a flap's label takes, in pixels.
+constexpr double LABEL_WIDTH = 40.0;
+constexpr double LABEL_HEIGHT = 16.0;
+
 struct PixelSpace {
     glm::dvec2 lo, scale;
     double top;
@@ -106,12 +110,16 @@ std::string GuideSvg(const LevelSource& source, const FoldedSheet& sheet, glm::i
         }
         if (largest) {
             glm::dvec2 c = px(Centroid(largest->landed));
-            // Flaps that land on one another would put their labels on one another.
-            for (bool moved = true; moved;) {
+            // Flaps that land on one another would put their labels on one another. A label is
+            // moved only below one it overlaps by more than a rounding error: other.y + 16 can
+            // round to a gap a hair under 16, which once moved the label to where it was, for ever.
+            // Each label moves it at most once, so the passes are bounded as well.
+            bool moved = true;
+            for (std::size_t pass = 0; moved && pass <= labels.size(); ++pass) {
                 moved = false;
                 for (const glm::dvec2& other : labels)
-                    if (std::abs(other.x - c.x) < 40.0 && std::abs(other.y - c.y) < 16.0)
-                        c.y = other.y + 16.0, moved = true;
+                    if (std::abs(other.x - c.x) < LABEL_WIDTH && std::abs(other.y - c.y) < LABEL_HEIGHT - 1e-6)
+                        c.y = other.y + LABEL_HEIGHT, moved = true;
             }
             labels.push_back(c);
             svg << "  <text x=\"" << Num(c.x) << "\" y=\"" << Num(c.y) << "\" fill=\"#1d4f91\" stroke=\"none\" "

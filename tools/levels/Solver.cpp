@@ -255,9 +255,16 @@ bool Solve(const std::filesystem::path& assetsRoot, const std::string& name, Sol
     // folded (the candidate rule depends on the folded lines alone).
     std::vector<int> order;
     std::vector<bool> folded(static_cast<std::size_t>(n), false);
+    // Prefixes that end early are not taps; they are counted too, so the walk is bounded
+    // however the conditions wait on each other.
+    long long prefixes = 0;
     std::function<void()> walk = [&] {
         if (!error.empty() || counts.partial)
             return;
+        if (++prefixes > 4 * tapBudget) {
+            counts.partial = true;
+            return;
+        }
         if (blockedPrefixes.count(order))
             return;
         if (static_cast<int>(order.size()) == n) {

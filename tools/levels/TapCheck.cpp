@@ -227,6 +227,45 @@ bool CheckTaps(const std::filesystem::path& assetsRoot, const std::string& name,
     return true;
 }
 
+bool TapPoints(const std::filesystem::path& assetsRoot, const std::string& name,
+               const std::vector<std::vector<int>>& orders, std::vector<std::vector<glm::dvec2>>& points,
+               std::vector<std::string>& outcomes, std::string& error)
+{
+    points.assign(orders.size(), {});
+    outcomes.assign(orders.size(), "");
+    std::unique_ptr<LevelSession> session = LevelSession::Open(assetsRoot, name, error);
+    if (!session)
+        return false;
+    BaseLevel& level = session->level();
+    const int n = static_cast<int>(level.FoldLines().size());
+    for (std::size_t k = 0; k < orders.size(); ++k) {
+        auto count = [&](const char* line) { return std::count(session->log().begin(), session->log().end(), line); };
+        const auto winsBefore = count("Wining"), failsBefore = count("Fail, should reset");
+        for (int line : orders[k]) {
+            const std::optional<Pair2D> stretch = line >= 0 && line < n ? level.LineOnPaper(line) : std::nullopt;
+            bool picked = false;
+            for (double t : {0.5, 0.4, 0.6, 0.3, 0.7, 0.2, 0.8}) {
+                if (!stretch)
+                    break;
+                const glm::dvec2 p(stretch->A->x + (stretch->B->x - stretch->A->x) * t,
+                                   stretch->A->y + (stretch->B->y - stretch->A->y) * t);
+                if (level.GetClosetLine({static_cast<float>(p.x), static_cast<float>(p.y)}) != line)
+                    continue;
+                points[k].push_back(p);
+                session->TapAt({static_cast<float>(p.x), static_cast<float>(p.y)});
+                picked = true;
+                break;
+            }
+            if (!picked) {
+                error = "in the order " + OrderText(orders[k]) + ", no tap on the paper picks line " + std::to_string(line);
+                return false;
+            }
+        }
+        outcomes[k] = count("Wining") > winsBefore ? "won" : count("Fail, should reset") > failsBefore ? "failed" : "";
+    }
+    return true;
+}
+
 std::string TapCountsText(const TapCounts& counts)
 {
     std::string s = std::to_string(counts.right) + " of " + std::to_string(counts.lineTaps) +

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 namespace crease::levels {
 
 // What tapping a compiled level as a player would shows: on the fresh sheet and after each
@@ -31,6 +33,15 @@ struct TapCounts {
 // be opened; the findings say what a player would meet.
 bool CheckTaps(const std::filesystem::path& assetsRoot, const std::string& name, const std::string& file,
                const std::vector<int>& order, TapCounts& counts, std::string& error);
+
+// Where a player taps to fold each order of `orders` in turn on one fresh "Levels/<name>" (a
+// failed order unfolds itself before the next begins): for each line, a point of the stretch the
+// paper shows of it at that moment, the middle first, that the game's picking gives to that
+// line. `outcomes` says for each order whether it "won", "failed" (every line folded without a
+// win, so the level reset) or neither (""). False with `error` at a line no point picks.
+bool TapPoints(const std::filesystem::path& assetsRoot, const std::string& name,
+               const std::vector<std::vector<int>>& orders, std::vector<std::vector<glm::dvec2>>& points,
+               std::vector<std::string>& outcomes, std::string& error);
 
 // "2409 of 2574 taps on drawn lines pick them (0 shared), 0 of 1297 far taps fold"
 std::string TapCountsText(const TapCounts& counts);

@@ -35,7 +35,8 @@ const char* const USAGE =
     "       crease-levels check [--assets DIR] [LevelN ...]\n"
     "       crease-levels play LevelN --order 0,1,2 [--assets DIR]\n"
     "       crease-levels preview [--assets DIR] [--out FILE] [LevelN ...]\n"
-    "       crease-levels code LevelN   (the level as a code to share: crease --level CODE, or #level=CODE)\n";
+    "       crease-levels code LevelN   (the level as a code to share: crease --level CODE, or #level=CODE)\n"
+    "       crease-levels taps LevelN [--assets DIR]   (where a player taps to win it, and to fail it first)\n";
 
 struct Args {
     std::string command;
@@ -69,22 +70,32 @@ bool Parse(int argc, char** argv, Args& args)
     return true;
 }
 
-int Guide(const Args& args)
+// The one level a command names, read and folded in its winning order. Else the exit code: 2
+// for a command line without exactly one level, 1 (with the error) for a source that fails.
+int ReadOneLevel(const Args& args, LevelSource& source, FoldedSheet& sheet)
 {
     if (args.levels.size() != 1) {
         std::cerr << USAGE;
         return 2;
     }
-    const std::string& name = args.levels[0];
-    LevelSource source;
-    FoldedSheet sheet;
     std::string error;
-    if (!ReadLevelSource(args.assets, name, source, error) || !FindWinningOrder(source, sheet, error)) {
+    if (!ReadLevelSource(args.assets, args.levels[0], source, error) || !FindWinningOrder(source, sheet, error)) {
         if (error.rfind(source.file, 0) != 0 && !source.file.empty())
             error = source.file + ": " + error;
         std::cerr << "error: " << error << "\n";
         return 1;
     }
+    return 0;
+}
+
+int Guide(const Args& args)
+{
+    LevelSource source;
+    FoldedSheet sheet;
+    if (const int failed = ReadOneLevel(args, source, sheet))
+        return failed;
+    const std::string& name = args.levels[0];
+    std::string error;
     const glm::ivec2 size = WantedPictureSize(sheet);
     const fs::path out = args.out.empty() ? fs::path(CREASE_SOURCE_DIR) / "build" / "level-guides" / (name + ".svg") : args.out;
     if (!WriteFileAtomically(out, GuideSvg(source, sheet, size), error)) {
@@ -222,7 +233,11 @@ int Preview(const Args& args)
     std::error_code ec;
     fs::create_directories(out.parent_path(), ec);
     std::string error;
-    if (entries.empty() || !WriteContactSheet(args.assets, entries, out, error)) {
+    std::size_t drawn = 0;
+    const auto progress = [&](const std::string& name) {
+        std::cerr << "preview: drawing " << name << " (" << ++drawn << " of " << entries.size() << ")\n";
+    };
+    if (entries.empty() || !WriteContactSheet(args.assets, entries, out, error, progress)) {
         std::cerr << "error: " << (entries.empty() ? "no compiled levels to show" : error) << "\n";
         return 1;
     }
@@ -296,6 +311,53 @@ int Code(const Args& args)
     return 0;
 }
 
+// Script lines for the headless runner (docs/headless.md): "win LINE X Y" for each tap of the
+// winning order, and, when the level has one, "fail LINE X Y" for an order that folds every line
+// without a win, after which the winning taps still win.
+int Taps(const Args& args)
+{
+    LevelSource source;
+    FoldedSheet sheet;
+    if (const int failed = ReadOneLevel(args, source, sheet))
+        return failed;
+    const std::string& name = args.levels[0];
+    std::string error;
+    std::vector<std::vector<glm::dvec2>> points;
+    std::vector<std::string> outcomes;
+    if (!TapPoints(args.assets, name, {sheet.order}, points, outcomes, error) || outcomes[0] != "won") {
+        std::cerr << "error: " << FileOf(args.assets, name) << ": "
+                  << (error.empty() ? "the winning order " + OrderText(sheet.order) + " tapped on the paper does not win" : error)
+                  << "\n";
+        return 1;
+    }
+    auto print = [](const char* kind, const std::vector<int>& order, const std::vector<glm::dvec2>& at) {
+        char text[96];
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            std::snprintf(text, sizeof text, "%s %d %.4f %.4f\n", kind, order[i], at[i].x, at[i].y);
+            std::cout << text;
+        }
+    };
+    print("win", sheet.order, points[0]);
+    // The last orders first: they put off longest the lines the win lists want early. A few
+    // tries are enough for the shipped levels.
+    const std::vector<std::vector<int>> orders = ConditionOrders(source, 720, false);
+    int tries = 0;
+    for (auto it = orders.rbegin(); it != orders.rend() && tries < 4; ++it) {
+        const std::vector<int>& order = *it;
+        if (order == sheet.order)
+            continue;
+        ++tries;
+        std::vector<std::vector<glm::dvec2>> both;
+        std::string why;
+        if (TapPoints(args.assets, name, {order, sheet.order}, both, outcomes, why) && outcomes[0] == "failed" &&
+            outcomes[1] == "won" && both[1] == points[0]) {
+            print("fail", order, both[0]);
+            break;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -317,6 +379,8 @@ int main(int argc, char** argv)
         return Preview(args);
     if (args.command == "code")
         return Code(args);
+    if (args.command == "taps")
+        return Taps(args);
     std::cerr << USAGE;
     return 2;
 }

@@ -5,6 +5,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include "core/Format.h"
 #include "core/Log.h"
 #include "platform/HeadlessRunner.h"
 #include "platform/web/WebAds.h"
@@ -190,8 +191,8 @@ void WebHaptics::Vibrate(int milliseconds)
 
 void WebUrlOpener::Open(const std::string& url)
 {
-    if (!url.starts_with("https://")) {
-        Log::Warning("Not opening \"" + url + "\": only https addresses are opened");
+    if (!Settings::IsOpenableAddress(url)) {
+        Log::Warning("Not opening " + QuoteForLog(url) + ": only https addresses are opened");
         return;
     }
     Log::Info("Open URL: " + url);
