@@ -23,6 +23,10 @@ option(CREASE_WEB_TEST "Browser test build: the page carries the debug hook the 
 # in a frame's callback, where -Oz throughout costs half again (docs/performance.md).
 set(CREASE_WEB_OPT "-O2" CACHE STRING "Optimisation of the browser build's compile: -O2, -O3, -Os or -Oz")
 set(CREASE_WEB_LINK_OPT "-Oz" CACHE STRING "Optimisation of the browser build's link: -O2, -O3, -Os or -Oz")
+# Layers whose code runs when something loads or is tapped, not in every frame, are compiled for
+# size instead (docs/performance.md has what that saved and cost).
+set(CREASE_WEB_SIZE_LAYERS "infra;services;progress;level;authoring" CACHE STRING "Layers the browser build compiles with CREASE_WEB_SIZE_OPT")
+set(CREASE_WEB_SIZE_OPT "-Oz" CACHE STRING "Optimisation of the browser build's CREASE_WEB_SIZE_LAYERS")
 set(CMAKE_C_FLAGS_RELEASE "${CREASE_WEB_OPT} -DNDEBUG" CACHE STRING "" FORCE)
 set(CMAKE_CXX_FLAGS_RELEASE "${CREASE_WEB_OPT} -DNDEBUG" CACHE STRING "" FORCE)
 
@@ -74,6 +78,10 @@ function(crease_web_page)
     list(FILTER sources EXCLUDE REGEX "/(HeadlessRunner|web/Debug[^/]*)\\.cpp$")
     set(crease_web_defines)
   endif()
+
+  foreach(layer ${CREASE_WEB_SIZE_LAYERS})
+    target_compile_options(crease_${layer} PRIVATE $<$<CONFIG:Release>:${CREASE_WEB_SIZE_OPT}>)
+  endforeach()
 
   add_executable(crease_web ${sources})
   target_link_libraries(crease_web PRIVATE crease_authoring crease_stb)

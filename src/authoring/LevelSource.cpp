@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <sstream>
+#include <cstdio>
 
 namespace crease::levels {
 
@@ -219,10 +219,11 @@ bool ParseLevelSource(const json& document, const std::string& file, LevelSource
     for (const glm::dvec2& p : out.outline)
         lo = glm::min(lo, p), hi = glm::max(hi, p);
     if (hi.x - lo.x > MAX_SHEET_WIDTH + 1e-9 || hi.y - lo.y > MAX_SHEET_HEIGHT + 1e-9) {
-        std::ostringstream s;
-        s << "is " << hi.x - lo.x << " wide and " << hi.y - lo.y << " high; the play area holds at most "
-          << MAX_SHEET_WIDTH << " by " << MAX_SHEET_HEIGHT;
-        return r.Fail("outline", s.str());
+        // %g is what a stream writes a double as.
+        char s[160];
+        std::snprintf(s, sizeof s, "is %g wide and %g high; the play area holds at most %g by %g", hi.x - lo.x,
+                      hi.y - lo.y, static_cast<double>(MAX_SHEET_WIDTH), static_cast<double>(MAX_SHEET_HEIGHT));
+        return r.Fail("outline", s);
     }
 
     // The lines.

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternals.h"
+#include "engine/FileBytes.h"
 #include "engine/SceneFile.h"
 #include "engine/TypeRegistry.h"
 
@@ -10,7 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <cstdio>
 #include <iterator>
 #include <set>
 #include <unordered_set>
@@ -81,13 +82,14 @@ void Resources::RegisterFileErased(const std::string& extension, std::type_index
 
 bool Resources::ReadFile(const std::string& relativePath, std::string& contents, std::string& error) const
 {
-    std::ifstream in(rootPath / relativePath, std::ios::binary);
-    if (!in) {
+    const std::filesystem::path file = rootPath / relativePath;
+    std::FILE* probe = std::fopen(file.string().c_str(), "rb");
+    if (probe == nullptr) {
         error = relativePath + ": cannot be read (looked under " + rootPath.string() + ")";
         return false;
     }
-    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    std::fclose(probe);
+    if (!ReadFileBytes(file.string(), contents)) {
         error = relativePath + ": cannot be read";
         return false;
     }

@@ -3,12 +3,12 @@
 #include "core/Log.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternals.h"
+#include "engine/FileBytes.h"
 #include "engine/Resources.h"
 #include "engine/TypeRegistry.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <unordered_map>
 
 namespace crease {
@@ -335,10 +335,7 @@ bool SceneWriter::WriteFile(const std::vector<GameObject*>& roots, const std::st
     json doc;
     if (!Write(roots, doc, absolutePath))
         return false;
-    std::ofstream out(absolutePath, std::ios::binary | std::ios::trunc);
-    out << doc.dump(2) << '\n';
-    out.close();
-    if (!out) {
+    if (!WriteFileBytes(absolutePath, doc.dump(2) + '\n')) {
         Log::Error(absolutePath + ": cannot be written");
         return false;
     }

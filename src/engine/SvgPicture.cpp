@@ -1539,23 +1539,27 @@ std::shared_ptr<Texture2D> Texture2D::DecodeSVG(const std::vector<unsigned char>
         error = file + ": not a drawing the game can read (" + why + ")";
         return nullptr;
     }
-    // The texture holds straight colours, bottom row first: converted in place, rows swapped.
+    // The texture holds straight colours as bytes, bottom row first. Channels keep the 256 steps
+    // of a decoded PNG's: what the GPU is given anyway, and what the rest of the game has always
+    // seen of a picture.
     const int w = canvas->w, h = canvas->h;
-    std::vector<glm::vec4>& px = canvas->px;
-    // Channels keep the 256 steps of a decoded PNG's: what the GPU is given anyway, and what the
-    // rest of the game has always seen of a picture.
-    for (glm::vec4& p : px)
-        if (p.a > 0) {
+    const std::vector<glm::vec4>& px = canvas->px;
+    std::vector<std::uint8_t> rgba(px.size() * 4, 0);
+    for (int y = 0; y < h; ++y) {
+        const glm::vec4* row = px.data() + static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w);
+        std::uint8_t* out = rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
+        for (int x = 0; x < w; ++x) {
+            const glm::vec4& p = row[x];
+            if (!(p.a > 0)) continue;
             const glm::vec4 straight = p.a >= 1 ? glm::vec4(glm::vec3(p), 1.0f) : glm::vec4(glm::vec3(p) / p.a, p.a);
-            p = glm::round(glm::clamp(straight, 0.0f, 1.0f) * 255.0f) / 255.0f;
+            const glm::vec4 steps = glm::round(glm::clamp(straight, 0.0f, 1.0f) * 255.0f);
+            for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<std::uint8_t>(steps[c]);
         }
-    for (int y = 0; y < h / 2; ++y)
-        std::swap_ranges(px.begin() + static_cast<std::ptrdiff_t>(y) * w, px.begin() + static_cast<std::ptrdiff_t>(y + 1) * w,
-                         px.begin() + static_cast<std::ptrdiff_t>(h - 1 - y) * w);
+    }
     auto texture = std::make_shared<Texture2D>();
     texture->w = w;
     texture->h = h;
-    texture->pixels = std::move(px);
+    texture->bytes = std::move(rgba);
     texture->name = file;
     texture->Apply();
     return texture;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Log.h"
+#include "engine/FileBytes.h"
 
 // Private copies of the decoders: other parts of the program may carry their own.
 #define STB_IMAGE_STATIC
@@ -16,16 +17,64 @@
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
 
-#include <fstream>
 #include <array>
 #include <iterator>
 
 namespace crease {
 
-Texture2D::Texture2D(int width, int height)
-    : w(std::max(width, 0)), h(std::max(height, 0)),
-      pixels(static_cast<size_t>(w) * static_cast<size_t>(h), glm::vec4(0.0f))
+namespace {
+
+const std::array<float, 256>& UnitTable()
 {
+    // The same values as dividing each byte by 255, without a division per channel.
+    static const auto table = [] {
+        std::array<float, 256> t{};
+        for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<float>(i) / 255.0f;
+        return t;
+    }();
+    return table;
+}
+
+// Rounds half away from zero, as lround does, without its call per channel.
+std::uint8_t RoundedByte(float v)
+{
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+// The byte that reads back as exactly `v`, if there is one.
+bool ExactByte(float v, std::uint8_t& out)
+{
+    if (!(v >= 0.0f && v <= 1.0f)) return false;
+    out = RoundedByte(v);
+    return UnitTable()[out] == v;
+}
+
+bool ExactBytes(const glm::vec4& c, std::uint8_t* out)
+{
+    return ExactByte(c.r, out[0]) && ExactByte(c.g, out[1]) && ExactByte(c.b, out[2]) && ExactByte(c.a, out[3]);
+}
+
+} // namespace
+
+float Texture2D::Unit(std::uint8_t byte)
+{
+    return UnitTable()[byte];
+}
+
+Texture2D::Texture2D(int width, int height)
+    : w(std::max(width, 0)), h(std::max(height, 0)), bytes(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0)
+{
+}
+
+void Texture2D::MakeFloats()
+{
+    if (!floats.empty() || empty()) return;
+    const auto& unit = UnitTable();
+    floats.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (size_t i = 0; i < floats.size(); ++i)
+        floats[i] = glm::vec4(unit[bytes[i * 4]], unit[bytes[i * 4 + 1]], unit[bytes[i * 4 + 2]], unit[bytes[i * 4 + 3]]);
+    bytes.clear();
+    bytes.shrink_to_fit();
 }
 
 glm::vec4 Texture2D::GetPixel(int x, int y) const
@@ -33,19 +82,73 @@ glm::vec4 Texture2D::GetPixel(int x, int y) const
     if (empty()) return glm::vec4(0.0f);
     x = std::clamp(x, 0, w - 1);
     y = std::clamp(y, 0, h - 1);
-    return pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    if (!floats.empty()) return floats[Index(x, y)];
+    const std::uint8_t* p = bytes.data() + Index(x, y) * 4;
+    const auto& unit = UnitTable();
+    return glm::vec4(unit[p[0]], unit[p[1]], unit[p[2]], unit[p[3]]);
 }
 
 void Texture2D::SetPixel(int x, int y, const glm::vec4& colour)
 {
     if (x < 0 || y < 0 || x >= w || y >= h) return;
-    pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = colour;
+    if (floats.empty()) {
+        std::uint8_t exact[4];
+        if (ExactBytes(colour, exact)) {
+            std::copy(exact, exact + 4, bytes.begin() + static_cast<std::ptrdiff_t>(Index(x, y) * 4));
+            return;
+        }
+        MakeFloats();
+    }
+    floats[Index(x, y)] = colour;
+}
+
+std::vector<glm::vec4> Texture2D::GetPixels() const
+{
+    if (!floats.empty()) return floats;
+    std::vector<glm::vec4> out(static_cast<size_t>(w) * static_cast<size_t>(h));
+    const auto& unit = UnitTable();
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = glm::vec4(unit[bytes[i * 4]], unit[bytes[i * 4 + 1]], unit[bytes[i * 4 + 2]], unit[bytes[i * 4 + 3]]);
+    return out;
 }
 
 bool Texture2D::SetPixels(const std::vector<glm::vec4>& colours)
 {
-    if (colours.size() != pixels.size()) return false;
-    pixels = colours;
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (colours.size() != count) return false;
+    std::vector<std::uint8_t> exact(count * 4);
+    for (size_t i = 0; i < count; ++i)
+        if (!ExactBytes(colours[i], exact.data() + i * 4)) {
+            floats = colours;
+            bytes.clear();
+            bytes.shrink_to_fit();
+            return true;
+        }
+    bytes = std::move(exact);
+    floats.clear();
+    floats.shrink_to_fit();
+    return true;
+}
+
+std::vector<std::uint8_t> Texture2D::GetPixels32() const
+{
+    if (floats.empty()) return bytes;
+    std::vector<std::uint8_t> out(floats.size() * 4);
+    for (size_t i = 0; i < floats.size(); ++i) {
+        out[i * 4 + 0] = RoundedByte(floats[i].r);
+        out[i * 4 + 1] = RoundedByte(floats[i].g);
+        out[i * 4 + 2] = RoundedByte(floats[i].b);
+        out[i * 4 + 3] = RoundedByte(floats[i].a);
+    }
+    return out;
+}
+
+bool Texture2D::SetPixels32(std::vector<std::uint8_t> rgba)
+{
+    if (rgba.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return false;
+    bytes = std::move(rgba);
+    floats.clear();
+    floats.shrink_to_fit();
     return true;
 }
 
@@ -63,22 +166,11 @@ std::shared_ptr<Texture2D> Texture2D::DecodePNG(const std::vector<unsigned char>
         return nullptr;
     }
     auto texture = std::make_shared<Texture2D>(width, height);
-    // The same values as dividing each byte by 255, without a division per channel: a level's
-    // picture is decoded while the game plays on.
-    static const auto unit = [] {
-        std::array<float, 256> table{};
-        for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = static_cast<float>(i) / 255.0f;
-        return table;
-    }();
     // The file stores the top row first; the texture keeps the bottom row first.
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* row = data + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4;
-        glm::vec4* out = texture->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        for (int x = 0; x < width; ++x) {
-            const unsigned char* p = row + static_cast<size_t>(x) * 4;
-            out[x] = glm::vec4(unit[p[0]], unit[p[1]], unit[p[2]], unit[p[3]]);
-        }
-    }
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(data + static_cast<size_t>(height - 1 - y) * rowBytes, rowBytes,
+                    texture->bytes.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * rowBytes));
     stbi_image_free(data);
     texture->name = file;
     texture->Apply();
@@ -87,12 +179,12 @@ std::shared_ptr<Texture2D> Texture2D::DecodePNG(const std::vector<unsigned char>
 
 std::shared_ptr<Texture2D> Texture2D::LoadPNG(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadFileBytes(path, text)) {
         Log::Error(path + ": cannot open the picture");
         return nullptr;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes(text.begin(), text.end());
     std::string error;
     auto texture = DecodePNG(bytes, path, error);
     if (!texture) Log::Error(error);
@@ -106,11 +198,6 @@ void AppendBytes(void* context, void* data, int size)
     const auto* bytes = static_cast<const unsigned char*>(data);
     out->insert(out->end(), bytes, bytes + size);
 }
-
-unsigned char ToByte(float channel)
-{
-    return static_cast<unsigned char>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
-}
 } // namespace
 
 bool Texture2D::SavePNG(const std::string& path) const
@@ -119,25 +206,18 @@ bool Texture2D::SavePNG(const std::string& path) const
         Log::Error(path + ": cannot write an empty picture");
         return false;
     }
-    std::vector<unsigned char> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const glm::vec4& c = pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-            unsigned char* p = rgba.data() + (static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
-            p[0] = ToByte(c.r);
-            p[1] = ToByte(c.g);
-            p[2] = ToByte(c.b);
-            p[3] = ToByte(c.a);
-        }
-    }
+    const std::vector<std::uint8_t> pixels = GetPixels32();
+    std::vector<unsigned char> rgba(pixels.size());
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * rowBytes), rowBytes,
+                    rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(h - 1 - y) * rowBytes));
     std::vector<unsigned char> encoded;
     if (stbi_write_png_to_func(AppendBytes, &encoded, w, h, 4, rgba.data(), w * 4) == 0) {
         Log::Error(path + ": the picture could not be encoded");
         return false;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(encoded.data()), static_cast<std::streamsize>(encoded.size()));
-    if (!out) {
+    if (!WriteFileBytes(path, std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()))) {
         Log::Error(path + ": cannot write the picture");
         return false;
     }

@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "engine/Camera.h"
 #include "engine/Instantiate.h"
+#include "engine/Texture2D.h"
 #include "engine/TypeRegistry.h"
 
 namespace crease {
@@ -45,6 +46,13 @@ void DataManager::PrepareLevelAt(int index)
 {
     if (Engine* engine = Engine::Current())
         engine->resources().LoadTemplate(Format("Levels/Level{0}", index + 1));
+}
+
+void DataManager::PreparePictureAt(int index)
+{
+    std::string error;
+    if (Engine* engine = Engine::Current())
+        engine->resources().TryLoad<Texture2D>(Format("Pictures/Level{0}", index + 1), error);
 }
 
 GameObject* DataManager::GetLevelAt(int index)

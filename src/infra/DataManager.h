@@ -54,6 +54,10 @@ public:
     // Reads level `index`'s template (and its pictures) ahead of its turn, so the frame that
     // changes levels only copies it.
     void PrepareLevelAt(int index);
+    // Draws level `index`'s picture ahead of its template (levels name "Pictures/LevelN"), so
+    // that the drawing and the template's reading fall in different frames. Quiet when there
+    // is no such picture: the template then reads its own.
+    void PreparePictureAt(int index);
 
     static void DescribeFields(FieldList& f);
     static void Register();

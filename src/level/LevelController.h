@@ -93,7 +93,7 @@ private:
     // The win completion and the hand-over to the next level, once the enlargement is over.
     void OnWinShown();
     void NextLevel();
-    void PrepareNextLevel();
+    void PrepareNextLevel(bool pictureOnly);
     void DropLevel();
     // The replay is over: the player's level is made again (by NextLevel after a win) and the
     // album is told.

@@ -31,8 +31,10 @@ constexpr float PICTURE_LIFT = 0.1f;
 constexpr float SHADOW_LIFT = 0.06f;
 constexpr float CENTRE_SECONDS = 0.5f;
 constexpr float ENLARGE_SECONDS = 2.0f;
-// The next level is read this long into the celebration, in a frame with little else to do.
-constexpr float PREPARE_NEXT_SECONDS = 0.5f;
+// The next level's picture is drawn this long into the celebration, in a frame with little else
+// to do, and its template read in a later one.
+constexpr float PREPARE_PICTURE_SECONDS = 0.5f;
+constexpr float PREPARE_NEXT_SECONDS = 0.7f;
 constexpr float ENLARGE_FACTOR = 1.5f;
 constexpr float FALL_SECONDS = 1.5f;
 constexpr float FALL_Y = -8.0f;
@@ -229,9 +231,13 @@ void LevelController::OnWin(const EventParam&)
     Log::Info("end win");
     {
         const Handle<LevelController> self(this);
+        tweens.Float(this, 0.0f, 1.0f, PREPARE_PICTURE_SECONDS, [](float) {}).OnComplete([self] {
+            if (LevelController* controller = self.Get())
+                controller->PrepareNextLevel(true);
+        });
         tweens.Float(this, 0.0f, 1.0f, PREPARE_NEXT_SECONDS, [](float) {}).OnComplete([self] {
             if (LevelController* controller = self.Get())
-                controller->PrepareNextLevel();
+                controller->PrepareNextLevel(false);
         });
     }
 
@@ -277,10 +283,16 @@ void LevelController::OnWinShown()
     next();
 }
 
-void LevelController::PrepareNextLevel()
+void LevelController::PrepareNextLevel(bool pictureOnly)
 {
-    if (DataManager* data = DataManager::Instance())
-        data->PrepareLevelAt(TemplateIndex(PlayerPrefsManager::currentLevel(), data->publicLevel));
+    DataManager* data = DataManager::Instance();
+    if (!data)
+        return;
+    const int index = TemplateIndex(PlayerPrefsManager::currentLevel(), data->publicLevel);
+    if (pictureOnly)
+        data->PreparePictureAt(index);
+    else
+        data->PrepareLevelAt(index);
 }
 
 void LevelController::NextLevel()

@@ -66,27 +66,42 @@ std::shared_ptr<Texture2D> GameExtension::CutTextureWithPolygon(const Texture2D&
     }
     const bool ring = pixelPolygon->pointsList.size() >= 3;
 
-    const glm::vec4 first = refTexture.GetPixel(0, 0);
-    const glm::vec4 transparent(first.r, first.g, first.b, 0.0f);
-    const std::vector<glm::vec4>& source = refTexture.GetPixels();
-    std::vector<glm::vec4> pixels(source.size(), transparent);
-    Vector2D centre;
-    for (int y = 0; y < H; ++y) {
-        centre.y = y + 0.5;
-        for (int x = 0; x < W; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x);
-            const glm::vec4& s = source[i];
-            if (s.a == 0.0f)
-                continue;
-            centre.x = x + 0.5;
-            const bool maybeInside = ring && centre.x >= minX && centre.x <= maxX && centre.y >= minY && centre.y <= maxY;
-            const bool inside = maybeInside && pixelPolygon->PointInPoly(centre);
-            if (inside == keepInside)
-                pixels[i] = s;
+    // Every pixel with some colour whose centre lies on the kept side.
+    auto forKept = [&](auto opaque, auto keep) {
+        Vector2D centre;
+        for (int y = 0; y < H; ++y) {
+            centre.y = y + 0.5;
+            for (int x = 0; x < W; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x);
+                if (!opaque(i))
+                    continue;
+                centre.x = x + 0.5;
+                const bool maybeInside = ring && centre.x >= minX && centre.x <= maxX && centre.y >= minY && centre.y <= maxY;
+                const bool inside = maybeInside && pixelPolygon->PointInPoly(centre);
+                if (inside == keepInside)
+                    keep(i);
+            }
         }
-    }
+    };
     auto result = std::make_shared<Texture2D>(W, H);
-    result->SetPixels(pixels);
+    if (refTexture.HoldsBytes()) {
+        // The picture's bytes as they are: a piece's copy costs a quarter of the memory of floats.
+        const std::vector<std::uint8_t>& source = refTexture.Bytes();
+        std::vector<std::uint8_t> pixels(source.size());
+        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+            std::copy_n(source.begin(), 3, pixels.begin() + static_cast<std::ptrdiff_t>(i));
+        forKept([&](std::size_t i) { return source[i * 4 + 3] != 0; },
+                [&](std::size_t i) {
+                    std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(i * 4), 4, pixels.begin() + static_cast<std::ptrdiff_t>(i * 4));
+                });
+        result->SetPixels32(std::move(pixels));
+    } else {
+        const glm::vec4 first = refTexture.GetPixel(0, 0);
+        const std::vector<glm::vec4> source = refTexture.GetPixels();
+        std::vector<glm::vec4> pixels(source.size(), glm::vec4(first.r, first.g, first.b, 0.0f));
+        forKept([&](std::size_t i) { return source[i].a != 0.0f; }, [&](std::size_t i) { pixels[i] = source[i]; });
+        result->SetPixels(pixels);
+    }
     result->Apply();
     return result;
 }

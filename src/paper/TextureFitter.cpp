@@ -82,18 +82,32 @@ std::shared_ptr<Texture2D> GameExtension::GetTextureFitOutlinePolygon(const Text
     auto result = std::make_shared<Texture2D>(newWidth, newHeight);
     Log::Info(Format("{0} {1}", newWidth, newHeight));
 
-    const glm::vec4 first = refTexture.GetPixel(0, 0);
-    const glm::vec4 transparent(first.r, first.g, first.b, 0.0f);
-    std::vector<glm::vec4> pixels(static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight), transparent);
     // Only the overlap of the picture and the sheet's rectangle is read, so no source pixel
     // outside the picture is ever asked for.
     const long long x0 = std::max(f.offsetX, 0LL);
     const long long y0 = std::max(f.offsetY, 0LL);
-    for (long long y = y0; y < yEnd; ++y)
-        for (long long x = x0; x < xEnd; ++x)
-            pixels[static_cast<std::size_t>(y * newWidth + x)] =
-                refTexture.GetPixel(static_cast<int>(x - f.offsetX), static_cast<int>(y - f.offsetY));
-    result->SetPixels(pixels);
+    const std::size_t count = static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight);
+    if (refTexture.HoldsBytes()) {
+        // Bytes in, bytes out: the fitted copy keeps a quarter of the memory of floats.
+        const std::vector<std::uint8_t>& source = refTexture.Bytes();
+        std::vector<std::uint8_t> pixels(count * 4);
+        for (std::size_t i = 0; i < count; ++i)
+            std::copy_n(source.begin(), 3, pixels.begin() + static_cast<std::ptrdiff_t>(i * 4));
+        for (long long y = y0; xEnd > x0 && y < yEnd; ++y) {
+            const std::size_t from = static_cast<std::size_t>((y - f.offsetY) * W + (x0 - f.offsetX)) * 4;
+            std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(from), static_cast<std::size_t>(xEnd - x0) * 4,
+                        pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y * newWidth + x0) * 4));
+        }
+        result->SetPixels32(std::move(pixels));
+    } else {
+        const glm::vec4 first = refTexture.GetPixel(0, 0);
+        std::vector<glm::vec4> pixels(count, glm::vec4(first.r, first.g, first.b, 0.0f));
+        for (long long y = y0; y < yEnd; ++y)
+            for (long long x = x0; x < xEnd; ++x)
+                pixels[static_cast<std::size_t>(y * newWidth + x)] =
+                    refTexture.GetPixel(static_cast<int>(x - f.offsetX), static_cast<int>(y - f.offsetY));
+        result->SetPixels(pixels);
+    }
     result->Apply();
     return result;
 }

@@ -75,14 +75,22 @@ foreach(svg ${crease_art_sources})
     COMMENT "Rasterising ${art} as the reference drawing")
   list(APPEND crease_art_references ${png})
 endforeach()
-# The album's small copies of the level pictures (assets/Album/LevelN.png), in a palette as the
-# icons are: half the bytes of the page's download for these thirty.
+# The album's small copies of the level pictures (assets/Album/LevelN.svg): the same drawings
+# at 0.3 of their size, drawn by the game like the pictures, a tenth of the bytes of palette
+# PNGs. PNGs an older build made there would be read instead, so they go.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 file(GLOB crease_picture_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/Pictures/*.svg)
 foreach(svg ${crease_picture_sources})
   get_filename_component(picture ${svg} NAME_WE)
-  set(png ${PROJECT_SOURCE_DIR}/assets/Album/${picture}.png)
-  crease_palette_png(${svg} ${png} 0.3 album)
-  list(APPEND crease_icons ${png})
+  set(small ${PROJECT_SOURCE_DIR}/assets/Album/${picture}.svg)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/assets/Album/${picture}.png)
+    file(REMOVE ${PROJECT_SOURCE_DIR}/assets/Album/${picture}.png)
+  endif()
+  add_custom_command(OUTPUT ${small}
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/scale-drawing.py ${svg} ${small} 0.3
+    DEPENDS ${svg} ${PROJECT_SOURCE_DIR}/tools/scale-drawing.py
+    COMMENT "Making the album's ${picture}")
+  list(APPEND crease_icons ${small})
 endforeach()
 # The sounds are synthesised by tools/make-sounds.py and encoded as Ogg Vorbis (oggenc); numpy
 # makes the music's samples, so the script runs under the system's Python, where

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <sstream>
+#include <string>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -127,8 +127,12 @@ std::vector<FontAtlas::Quad> FontAtlas::Layout(const std::string& text, float pi
     std::vector<Quad> quads;
     if (glyphs.empty() || pixelHeight <= 0.0f) return quads;
     std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    // Lines as getline splits them, and an empty last line after a closing newline.
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
     if (!text.empty() && text.back() == '\n') lines.emplace_back();
     const float s = pixelHeight / BAKE_HEIGHT;
     const float lineHeight = pixelHeight;

@@ -8,16 +8,6 @@
 
 namespace crease {
 
-namespace {
-
-// Rounds half away from zero, as lround does, without its call per channel.
-std::uint8_t Byte(float v)
-{
-    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
-} // namespace
-
 TextureCache::~TextureCache()
 {
     Clear();
@@ -38,23 +28,18 @@ GLuint TextureCache::Get(const std::shared_ptr<Texture2D>& texture)
         return entry.name;
 
     // Rows go up bottom row first, so texture coordinate (0, 0) is the bottom-left pixel.
-    const std::vector<glm::vec4>& pixels = texture->GetPixels();
-    std::vector<std::uint8_t> bytes(pixels.size() * 4);
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        bytes[i * 4 + 0] = Byte(pixels[i].r);
-        bytes[i * 4 + 1] = Byte(pixels[i].g);
-        bytes[i * 4 + 2] = Byte(pixels[i].b);
-        bytes[i * 4 + 3] = Byte(pixels[i].a);
-    }
+    std::vector<std::uint8_t> converted;
+    if (!texture->HoldsBytes()) converted = texture->GetPixels32();
+    const std::uint8_t* bytes = texture->HoldsBytes() ? texture->Bytes().data() : converted.data();
     if (fresh) glGenTextures(1, &entry.name);
     glBindTexture(GL_TEXTURE_2D, entry.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (fresh || entry.width != texture->width() || entry.height != texture->height())
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     bytes.data());
+                     bytes);
     else
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width(), texture->height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                        bytes.data());
+                        bytes);
     // Clamped and unmipped: GL ES 2 allows any size that way, and pictures are drawn near 1:1.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

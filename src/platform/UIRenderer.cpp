@@ -1,7 +1,6 @@
 #include "platform/UIRenderer.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -10,6 +9,7 @@
 
 #include "engine/Canvas.h"
 #include "engine/Engine.h"
+#include "engine/FileBytes.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
@@ -59,11 +59,11 @@ bool UIRenderer::Init(const std::string& fontFile, std::string& error)
     // The program compiles while the typeface is baked.
     program.Begin(shaders::UI_VERTEX, shaders::UI_FRAGMENT);
     std::string fontError;
-    std::ifstream in(fontFile, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadFileBytes(fontFile, text)) {
         fontError = fontFile + ": cannot read the typeface";
     } else {
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<unsigned char> bytes(text.begin(), text.end());
         font.Load(bytes, fontFile, fontError);
     }
     if (!program.Finish("ui", error)) return false;

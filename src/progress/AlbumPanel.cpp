@@ -49,10 +49,10 @@ std::string AlbumPanel::CountText(int folded, int levelCount) { return Format("{
 std::shared_ptr<Texture2D> AlbumPanel::Silhouette(const Texture2D& picture)
 {
     auto shape = std::make_shared<Texture2D>(picture.width(), picture.height());
-    std::vector<glm::vec4> pixels = picture.GetPixels();
-    for (glm::vec4& p : pixels)
-        p = {1.0f, 1.0f, 1.0f, p.a};
-    shape->SetPixels(pixels);
+    std::vector<std::uint8_t> pixels = picture.GetPixels32();
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+        pixels[i] = pixels[i + 1] = pixels[i + 2] = 255;
+    shape->SetPixels32(std::move(pixels));
     shape->name = picture.name + " (silhouette)";
     shape->Apply();
     return shape;

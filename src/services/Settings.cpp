@@ -2,15 +2,14 @@
 
 #include "core/Format.h"
 #include "core/Log.h"
+#include "engine/FileBytes.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <variant>
 
 namespace crease {
@@ -184,12 +183,9 @@ Settings Settings::FromText(const std::string* text, std::string_view fileName, 
 
 Settings Settings::Load(const std::filesystem::path& file, const Environment& environment)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!ReadFileBytes(file.string(), text))
         return FromText(nullptr, file.string(), environment);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    const std::string text = contents.str();
     return FromText(&text, file.string(), environment);
 }
 

@@ -18,6 +18,18 @@ std::shared_ptr<Texture2D> Opaque(int w, int h)
     return t;
 }
 
+// The same kind of picture held as bytes, as decoded pictures are: the cutter copies bytes then.
+std::shared_ptr<Texture2D> OpaqueBytes(int w, int h)
+{
+    auto t = std::make_shared<Texture2D>(w, h);
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(x + 1), static_cast<std::uint8_t>(y + 1), 128, 255});
+    EXPECT_TRUE(t->SetPixels32(rgba));
+    return t;
+}
+
 using PixelRule = std::function<bool(int x, int y)>;
 
 // Each pixel of `cut` is the source's where `kept` says so and transparent (the source's first
@@ -64,13 +76,15 @@ TEST(TextureCut, KeepsExactlyThePixelsWhoseCentresAreInside)
         {"too small to hold a centre", Square(0.01, 0.01, 0.03), [](int, int) { return false; }},
         {"two points only", Ring({{0, 0}, {1, 1}}), [](int, int) { return false; }},
     };
-    const std::shared_ptr<Texture2D> source = Opaque(8, 8);
-    for (const auto& c : cases)
-        for (bool keepInside : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (keepInside ? ", inside" : ", outside"));
-            ExpectKept(*source, *GameExtension::CutTextureWithPolygon(*source, *UNIT, *c.cut, keepInside),
-                       [&](int x, int y) { return c.inside(x, y) == keepInside; });
-        }
+    for (const std::shared_ptr<Texture2D>& source : {Opaque(8, 8), OpaqueBytes(8, 8)})
+        for (const auto& c : cases)
+            for (bool keepInside : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (keepInside ? ", inside" : ", outside") +
+                             (source->HoldsBytes() ? ", bytes" : ", floats"));
+                const auto cut = GameExtension::CutTextureWithPolygon(*source, *UNIT, *c.cut, keepInside);
+                EXPECT_EQ(cut->HoldsBytes(), source->HoldsBytes()) << "a picture's bytes stay bytes";
+                ExpectKept(*source, *cut, [&](int x, int y) { return c.inside(x, y) == keepInside; });
+            }
 }
 
 // Pieces that tile the sheet, as cuts leave them, share every opaque pixel out exactly once,
@@ -102,10 +116,15 @@ TEST(TextureCut, PiecesThatTileTheSheetKeepEachPixelOnce)
 
 TEST(TextureCut, TransparentPixelsStayTransparentAndCarryTheFirstPixelsColour)
 {
-    auto source = Opaque(4, 4);
-    source->SetPixel(1, 1, {0.9f, 0.8f, 0.7f, 0.0f});
-    source->SetPixel(2, 2, {0.9f, 0.8f, 0.7f, 0.0f});
+    for (auto source : {Opaque(4, 4), OpaqueBytes(4, 4)})
     for (bool keepInside : {true, false}) {
+        SCOPED_TRACE(source->HoldsBytes() ? "bytes" : "floats");
+        const bool bytes = source->HoldsBytes();
+        const glm::vec4 clear = bytes ? glm::vec4(Texture2D::Unit(153), Texture2D::Unit(204), Texture2D::Unit(51), 0.0f)
+                                      : glm::vec4(0.9f, 0.8f, 0.7f, 0.0f);
+        source->SetPixel(1, 1, clear);
+        source->SetPixel(2, 2, clear);
+        ASSERT_EQ(source->HoldsBytes(), bytes);
         const auto cut = GameExtension::CutTextureWithPolygon(*source, *UNIT, *Square(0.25, 0.25, 0.5), keepInside);
         const glm::vec4 first = source->GetPixel(0, 0);
         EXPECT_EQ(cut->GetPixel(1, 1), glm::vec4(first.r, first.g, first.b, 0.0f));

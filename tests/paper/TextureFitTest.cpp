@@ -19,6 +19,18 @@ std::shared_ptr<Texture2D> Coded(int w, int h, float alpha = 1.0f)
     return t;
 }
 
+// The same held as bytes, as decoded pictures are: (column, row, 64, alpha) in bytes.
+std::shared_ptr<Texture2D> CodedBytes(int w, int h, std::uint8_t alpha)
+{
+    auto t = std::make_shared<Texture2D>(w, h);
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(x + 1), static_cast<std::uint8_t>(y + 1), 64, alpha});
+    EXPECT_TRUE(t->SetPixels32(rgba));
+    return t;
+}
+
 Ref<Polygon2D> Rectangle(double left, double bot, double right, double top)
 {
     return Ring({{left, bot}, {left, top}, {right, top}, {right, bot}});
@@ -47,15 +59,17 @@ TEST(TextureFit, ThePictureLandsAtItsPlaceAtItsOwnDensityAndTheRestIsTransparent
         {"more pixels per unit across than up", Rectangle(0, 0, 2, 2), Rectangle(0.5, 0.5, 1, 1.5), 10, 10, 40, 20,
          10, 5},
     };
+    for (bool bytes : {false, true})
     for (const Placement& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::shared_ptr<Texture2D> source = Coded(c.W, c.H, 0.75f);
+        SCOPED_TRACE(std::string(c.name) + (bytes ? ", bytes" : ", floats"));
+        const std::shared_ptr<Texture2D> source = bytes ? CodedBytes(c.W, c.H, 191) : Coded(c.W, c.H, 0.75f);
         const std::vector<glm::vec4> before = source->GetPixels();
         const std::shared_ptr<Texture2D> fitted = GameExtension::GetTextureFitOutlinePolygon(*source, *c.outline, *c.picture);
         ASSERT_EQ(fitted->width(), c.newWidth);
         ASSERT_EQ(fitted->height(), c.newHeight);
         EXPECT_GT(fitted->version(), 0u) << "the pixels are applied";
         EXPECT_EQ(source->GetPixels(), before) << "the source is not changed";
+        EXPECT_EQ(fitted->HoldsBytes(), bytes) << "a picture's bytes stay bytes";
         const glm::vec4 first = source->GetPixel(0, 0);
         const glm::vec4 transparent(first.r, first.g, first.b, 0.0f);
         int mismatches = 0;

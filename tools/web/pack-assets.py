@@ -4,9 +4,9 @@
     pack-assets.py ASSETS OUT
 
 Left out are the sources the game never reads at run time: the icons' SVG sources (icons are
-rasterised at build time), the level sources, and dot files. The level pictures and theme art go
-in as SVG, which the game draws when it loads them, without their comments and the white space
-between their tags. JSON files lose the white space between their tokens, nothing else: every
+rasterised at build time), the level sources, and dot files. The level pictures, the album's
+small copies of them and theme art go in as SVG, which the game draws when it loads them, without
+their comments and the white space between their tags. JSON files lose the white space between their tokens, nothing else: every
 string and number keeps its exact text.
 OUT is made anew each time, so a deleted asset does not linger in the page.
 """
@@ -17,7 +17,7 @@ import sys
 
 SKIPPED_DIRS = {"LevelSources", "icons"}
 # Top folders whose SVG files are drawn by the game itself.
-DRAWN_DIRS = {"Pictures", "Themes"}
+DRAWN_DIRS = {"Pictures", "Themes", "Album"}
 
 
 def strip_svg(text):
