@@ -17,6 +17,7 @@
 #include "level/LineRenderComponent.h"
 #include "level/SharedLevel.h"
 #include "paper/TexturePieceFitting.h"
+#include "progress/AlbumPanel.h"
 
 #include <nlohmann/json.hpp>
 
@@ -206,9 +207,30 @@ std::string LevelCodeOf(std::string_view text)
     return LevelCode::Encode(text, pattern ? LevelCode::NEWEST_VERSION : LevelCode::VERSION);
 }
 
+std::shared_ptr<Texture2D> LevelPreview(Engine& engine, const std::string& code)
+{
+    const LevelCode::Decoded decoded = LevelCode::Decode(code);
+    LevelSource source;
+    std::string error;
+    if (!decoded.ok || !ParseLevelSourceText(decoded.source, "saved level", source, error))
+        return nullptr;
+    std::string path = source.picture;
+    if (IsPatternPicture(source.picture)) {
+        FoldedSheet sheet;
+        if (!FindWinningOrder(source, sheet, error))
+            return nullptr;
+        // An album card is small: a third of the level's own picture is plenty.
+        const glm::ivec2 size = glm::max(WantedPictureSize(sheet) / 3, glm::ivec2(1));
+        path = PatternPicturePath(source.picture, size);
+    }
+    LogCapture quiet;
+    return engine.resources().TryLoad<Texture2D>(path, error);
+}
+
 void InstallSharedLevelBuilder()
 {
     RegisterPatternPictures();
+    AlbumPanel::SetPreviewMaker(LevelPreview);
     SharedLevel::SetBuilder([](Engine& engine, std::string_view text, const std::string& file, nlohmann::json& document,
                                std::string& error) {
         // Built in an engine of its own, so the game's scene never holds the authoring objects;

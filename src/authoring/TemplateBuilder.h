@@ -6,11 +6,13 @@
 #include <glm/vec2.hpp>
 #include <nlohmann/json_fwd.hpp>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace crease {
 class Engine;
+class Texture2D;
 } // namespace crease
 
 namespace crease::levels {
@@ -47,6 +49,10 @@ bool CompileSourceText(Engine& engine, std::string_view text, const std::string&
 // The level code of a source's text: the first version unless the level needs what older games
 // lack (a pattern picture), so those refuse it as newer instead of failing on it.
 std::string LevelCodeOf(std::string_view text);
+
+// The picture a saved level's album card shows: its shipped picture, or its pattern drawn small
+// at its folded sheet's shape; null when the code is no playable level.
+std::shared_ptr<Texture2D> LevelPreview(Engine& engine, const std::string& code);
 
 // Makes CompileSourceText the builder of levels shared as codes (level/SharedLevel.h), and lets
 // the game's resources draw pattern pictures.
