@@ -43,6 +43,8 @@ void LevelController::DescribeFields(FieldList& f)
     f.Add("moments", &LevelController::moments).Optional();
     f.Add("replayObject", &LevelController::replayObject).Optional();
     f.Add("hiddenWhileReplaying", &LevelController::hiddenWhileReplaying).Optional();
+    f.Add("replayTitle", &LevelController::replayTitle).Optional();
+    f.Add("saveSharedObject", &LevelController::saveSharedObject).Optional();
 }
 
 void LevelController::Register()
@@ -54,6 +56,7 @@ void LevelController::Register()
         UIOperations::Register<LevelController>("ResetLevel", &LevelController::ResetLevel);
         UIOperations::Register<LevelController>("SkipLevel", &LevelController::SkipLevel);
         UIOperations::Register<LevelController>("LeaveReplay", &LevelController::LeaveReplay);
+        UIOperations::Register<LevelController>("SaveSharedLevel", &LevelController::SaveSharedLevel);
         // The services sit below the progress store; they read the player's level through this.
         PlayerLevel::SetSource([] { return PlayerPrefsManager::currentLevel(); });
         return true;
@@ -92,7 +95,7 @@ void LevelController::GenerateCurrentLevel()
         tapToFoldObject->SetActive(c < HINT_LEVELS);
     const bool shared = IsPlayingSharedLevel();
     if (levelText)
-        levelText->text = shared ? std::string("SHARED LEVEL") : Format("LEVEL {0}", c + 1);
+        levelText->text = shared ? sharedTitle : Format("LEVEL {0}", c + 1);
     DataManager* data = DataManager::Instance();
     const int index = TemplateIndex(c, data ? data->publicLevel : 0);
     GameObject* object = nullptr;

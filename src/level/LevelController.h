@@ -42,13 +42,16 @@ public:
     // Shown only while a replay runs (the replay bar), and hidden only then (the skip button).
     Handle<GameObject> replayObject;
     std::vector<Handle<GameObject>> hiddenWhileReplaying;
+    // The replay bar's title, and its control that keeps a level played from a link in the album.
+    Handle<Text> replayTitle;
+    Handle<GameObject> saveSharedObject;
 
     // True from the start of a win sequence until the next level has been made.
     bool isLevelPlaying = false;
 
     static void DescribeFields(FieldList& f);
     // Makes the type known to scene files as "LevelController", with its operations
-    // "OnPointerDown", "ResetLevel", "SkipLevel" and "LeaveReplay".
+    // "OnPointerDown", "ResetLevel", "SkipLevel", "LeaveReplay" and "SaveSharedLevel".
     static void Register();
 
     void GenerateCurrentLevel();
@@ -72,6 +75,10 @@ public:
     // sequence runs (the offer then waits).
     bool PlayOfferedLevel(std::string& notice);
     bool IsPlayingSharedLevel() const { return IsReplaying() && !sharedTemplate.is_null(); }
+    bool PlayLevelCode(const std::string& code, const std::string& title, std::function<void()> ended,
+                       std::string& notice) override;
+    // Keeps the level played from a link in the album's "made here" page; says so, or why not.
+    void SaveSharedLevel();
     // The zero-based number of the level on the sheet: the replayed one, else the counter's.
     int PlayedLevel() const;
 
@@ -102,6 +109,8 @@ private:
     void ShowReplayBar(bool shown);
     // The replayed (or shared) level made in place of the one on the sheet, under the replay bar.
     void BeginReplay();
+    // The offered code played as a shared level: from a link, or from the album under its title.
+    bool PlayOffered(std::string& notice, const std::string* albumTitle);
     // A short line for the player over the play area (a shared level that cannot be opened,
     // progress that cannot be saved).
     void ShowNotice(const std::string& text);
@@ -114,6 +123,10 @@ private:
     std::function<void()> replayEnded;
     // The template of the shared level being played, kept to make it again on a restart.
     nlohmann::json sharedTemplate;
+    // Its code and the title it is played under.
+    std::string sharedCode;
+    std::string sharedTitle;
+    bool sharedFromAlbum = false;
 };
 
 } // namespace crease

@@ -6,6 +6,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/RectTransform.h"
 #include "engine/Resources.h"
+#include "engine/Image.h"
 #include "engine/Text.h"
 #include "infra/EventDispatcher.h"
 #include "level/BaseLevel.h"
@@ -46,6 +47,8 @@ void SetAlpha(GameObject& object, float alpha)
 {
     for (Text* text : object.GetComponentsInChildren<Text>(true))
         text->color.a = alpha;
+    for (Image* image : object.GetComponentsInChildren<Image>(true))
+        image->color.a = alpha;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/Text.h"
 #include "engine/Transform.h"
 #include "level/SharedLevel.h"
+#include "progress/MadeHereLevels.h"
 #include "progress/PlayerPrefsManager.h"
 #include "progress/PopupQuickNotification.h"
 
@@ -31,6 +32,12 @@ void LevelController::ShowReplayBar(bool shown)
 {
     if (replayObject)
         replayObject->SetActive(shown);
+    const bool shared = shown && !sharedTemplate.is_null();
+    if (replayTitle)
+        replayTitle->text = !shared ? "REPLAY" : sharedFromAlbum ? "MADE HERE" : "SHARED";
+    // Only a level from a link can be kept; one from the album is kept already.
+    if (saveSharedObject)
+        saveSharedObject->SetActive(shared && !sharedFromAlbum && !MadeHereLevels::Contains(sharedCode));
     for (const Handle<GameObject>& object : hiddenWhileReplaying)
         if (object)
             object->SetActive(!shown);
@@ -51,12 +58,15 @@ void LevelController::LeaveReplay()
     EndReplay(false);
 }
 
-bool LevelController::PlayOfferedLevel(std::string& notice)
+bool LevelController::PlayOfferedLevel(std::string& notice) { return PlayOffered(notice, nullptr); }
+
+bool LevelController::PlayOffered(std::string& notice, const std::string* albumTitle)
 {
     if (isLevelPlaying)
         return false;
     nlohmann::json document;
     SharedLevel::Failure failure;
+    const std::string code = SharedLevel::OfferedCode();
     if (!SharedLevel::BuildOffered(*engine(), document, failure)) {
         Log::Warning("Shared level: " + failure.reason);
         notice = failure.notice;
@@ -67,9 +77,38 @@ bool LevelController::PlayOfferedLevel(std::string& notice)
     replayLevel = PlayerPrefsManager::currentLevel();
     replayEnded = std::move(ended);
     sharedTemplate = std::move(document);
+    sharedCode = code;
+    sharedFromAlbum = albumTitle != nullptr;
+    sharedTitle = albumTitle ? *albumTitle : std::string("SHARED LEVEL");
     BeginReplay();
     Log::Info("Shared level: playing");
     return true;
+}
+
+bool LevelController::PlayLevelCode(const std::string& code, const std::string& title, std::function<void()> ended,
+                                    std::string& notice)
+{
+    if (isLevelPlaying)
+        return false;
+    // The same way in as a link, under the album's own title.
+    SharedLevel::Offer(code);
+    if (!PlayOffered(notice, &title))
+        return false;
+    replayEnded = std::move(ended);
+    return true;
+}
+
+void LevelController::SaveSharedLevel()
+{
+    if (!IsPlayingSharedLevel() || sharedCode.empty())
+        return;
+    std::string error;
+    const bool saved = MadeHereLevels::Add(sharedCode, error);
+    if (saved)
+        Log::Info("Shared level: saved to the album");
+    ShowNotice(saved ? "Saved in the album, under MADE HERE." : error);
+    if (saveSharedObject)
+        saveSharedObject->SetActive(false);
 }
 
 void LevelController::Update()
@@ -95,6 +134,9 @@ void LevelController::EndReplay(bool afterWin)
 {
     replayLevel = -1;
     sharedTemplate = nullptr;
+    sharedCode.clear();
+    sharedTitle.clear();
+    sharedFromAlbum = false;
     ShowReplayBar(false);
     if (afterWin)
         NextLevel();

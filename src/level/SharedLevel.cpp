@@ -32,6 +32,8 @@ void SharedLevel::Offer(std::string code) { Offered() = std::move(code); }
 
 bool SharedLevel::Pending() { return Offered().has_value(); }
 
+std::string SharedLevel::OfferedCode() { return Offered().value_or(std::string()); }
+
 void SharedLevel::Clear() { Offered().reset(); }
 
 bool SharedLevel::BuildOffered(Engine& engine, nlohmann::json& document, Failure& failure)

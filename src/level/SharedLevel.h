@@ -25,6 +25,8 @@ public:
     // The platform hands over a code it was given; the next level made is that one.
     static void Offer(std::string code);
     static bool Pending();
+    // The code on offer, or empty.
+    static std::string OfferedCode();
     static void Clear();
 
     // What went wrong with an offered code: a line short enough for the player's screen, and the

@@ -146,6 +146,9 @@ void LevelController::OnWin(const EventParam&)
     if (!replay) {
         PlayerPrefsManager::currentLevel(PlayerPrefsManager::currentLevel() + 1);
         PlayerPrefsManager::winCount(PlayerPrefsManager::winCount() + 1);
+    } else if (replayObject) {
+        // The bar would sit over the win's title, and the level on it is done with.
+        replayObject->SetActive(false);
     }
     PlayConfiguredSound(SoundType::Win, "BaseLevel");
     BaseLevel* won = level.Get();

@@ -207,13 +207,21 @@ if(CREASE_TESTS)
     set_tests_properties(screenshot_gameplay_wide_${size} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
   endforeach()
 
-  # The lit hints and the album on a wide screen and a taller one.
-  foreach(shot hint:start,hint hint-unfold:start,hint-unfold album:start,wins-1-to-4,album)
+  # The lit hints and the album's two pages on a wide screen, a taller one and a phone's; the MADE
+  # HERE page with three levels kept, two of them with pattern pictures.
+  set(kept --made-here ${PROJECT_SOURCE_DIR}/tests/platform/gameplay-screenshot/made-here.codes)
+  foreach(shot hint:start,hint hint-unfold:start,hint-unfold album:start,wins-1-to-4,album
+      album-made-here:start,album-made-here)
     string(REPLACE ":" ";" parts ${shot})
     list(GET parts 0 name)
     list(GET parts 1 pieces)
     string(REPLACE "," ";" pieces ${pieces})
-    foreach(size 1280x720 540x1200)
+    set(sizes 1280x720 540x1200 390x844)
+    if(name STREQUAL "album-made-here")
+      list(APPEND sizes 540x960)
+      set(pieces ${kept} ${pieces})
+    endif()
+    foreach(size ${sizes})
       add_test(NAME screenshot_gameplay_${name}_${size}
         COMMAND ${xvfb} ${PROJECT_SOURCE_DIR}/tests/platform/gameplay-screenshot.sh $<TARGET_FILE:crease>
           $<TARGET_FILE:crease_screenshot_check> ${name} ${CMAKE_CURRENT_BINARY_DIR}/gameplay-${name}-${size}.png

@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "engine/FrameSystems.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Instantiate.h"
 #include "engine/Resources.h"
 #include "engine/Text.h"
@@ -13,7 +14,10 @@
 #include "infra/DataManager.h"
 #include "progress/AlbumItem.h"
 #include "progress/LevelReplay.h"
+#include "progress/MadeHereItem.h"
+#include "progress/MadeHereLevels.h"
 #include "progress/PlayerPrefsManager.h"
+#include "progress/PopupQuickNotification.h"
 
 #include <algorithm>
 
@@ -27,6 +31,15 @@ void AlbumPanel::DescribeFields(FieldList& f)
     f.Add("itemContainer", &AlbumPanel::itemContainer).Optional();
     f.Add("countText", &AlbumPanel::countText).Optional();
     f.Add("picturePath", &AlbumPanel::picturePath).Optional();
+    f.Add("thirtyPage", &AlbumPanel::thirtyPage).Optional();
+    f.Add("madeHerePage", &AlbumPanel::madeHerePage).Optional();
+    f.Add("madeHereTemplate", &AlbumPanel::madeHereTemplate).Optional();
+    f.Add("madeHereContainer", &AlbumPanel::madeHereContainer).Optional();
+    f.Add("madeHereEmpty", &AlbumPanel::madeHereEmpty).Optional();
+    f.Add("thirtyTab", &AlbumPanel::thirtyTab).Optional();
+    f.Add("madeHereTab", &AlbumPanel::madeHereTab).Optional();
+    f.Add("tabOn", &AlbumPanel::tabOn).Optional();
+    f.Add("tabOff", &AlbumPanel::tabOff).Optional();
 }
 
 void AlbumPanel::Register()
@@ -34,6 +47,8 @@ void AlbumPanel::Register()
     TypeRegistry::RegisterComponent<AlbumPanel>("AlbumPanel");
     UIOperations::Register<AlbumPanel>("Show", &AlbumPanel::Show);
     UIOperations::Register<AlbumPanel>("Hide", &AlbumPanel::Hide);
+    UIOperations::Register<AlbumPanel>("ShowThirty", &AlbumPanel::ShowThirty);
+    UIOperations::Register<AlbumPanel>("ShowMadeHere", &AlbumPanel::ShowMadeHere);
 }
 
 int AlbumPanel::LevelCount()
@@ -74,8 +89,40 @@ std::shared_ptr<Texture2D> AlbumPanel::Picture(int levelIndex, bool folded)
     return silhouettes[index];
 }
 
+namespace {
+// One more page copied from the template, named by its place ("Album Page 3") so a script can
+// press it; false without a template.
+template <typename Item>
+bool AddPage(std::vector<Handle<Item>>& pages, const Handle<Item>& original, const Handle<Transform>& container)
+{
+    if (!original)
+        return false;
+    pages.emplace_back(Instantiate(original.Get(), container.Get(), false));
+    if (Item* made = pages.back().Get())
+        made->gameObject()->name = original->gameObject()->name + " " + std::to_string(pages.size());
+    return true;
+}
+
+AlbumPanel::PreviewMaker& InstalledPreviewMaker()
+{
+    static AlbumPanel::PreviewMaker maker;
+    return maker;
+}
+} // namespace
+
+void AlbumPanel::SetPreviewMaker(PreviewMaker maker) { InstalledPreviewMaker() = std::move(maker); }
+
+std::string AlbumPanel::MadeHereCountText(std::size_t kept)
+{
+    return Format("{0} OF {1} KEPT", static_cast<int>(kept), static_cast<int>(MadeHereLevels::MAX_LEVELS));
+}
+
 void AlbumPanel::SetupContent()
 {
+    if (showingMadeHere) {
+        SetupMadeHere();
+        return;
+    }
     const int count = LevelCount();
     const int current = PlayerPrefsManager::currentLevel();
     const int folded = FoldedCount(current, count);
@@ -83,14 +130,8 @@ void AlbumPanel::SetupContent()
         countText->text = CountText(folded, count);
     for (int i = 0; i < count; ++i) {
         const auto index = static_cast<std::size_t>(i);
-        if (index >= items.size()) {
-            if (!itemTemplate)
-                return;
-            items.emplace_back(Instantiate(itemTemplate.Get(), itemContainer.Get(), false));
-            // Named by level, so a script can press a page.
-            if (AlbumItem* made = items.back().Get())
-                made->gameObject()->name = itemTemplate->gameObject()->name + " " + std::to_string(i + 1);
-        }
+        if (index >= items.size() && !AddPage(items, itemTemplate, itemContainer))
+            return;
         AlbumItem* item = items[index].Get();
         if (!item)
             continue;
@@ -99,9 +140,88 @@ void AlbumPanel::SetupContent()
     }
 }
 
+void AlbumPanel::SetupMadeHere()
+{
+    const std::vector<MadeHereLevel> levels = MadeHereLevels::List();
+    if (countText)
+        countText->text = MadeHereCountText(levels.size());
+    if (madeHereEmpty)
+        madeHereEmpty->SetActive(levels.empty());
+    for (std::size_t i = 0; i < std::max(levels.size(), madeHereItems.size()); ++i) {
+        if (i >= madeHereItems.size() && !AddPage(madeHereItems, madeHereTemplate, madeHereContainer))
+            return;
+        MadeHereItem* item = madeHereItems[i].Get();
+        if (!item)
+            continue;
+        if (i >= levels.size()) {
+            item->gameObject()->SetActive(false);
+            continue;
+        }
+        // Made once a level, none included: making one may fold the whole level.
+        auto preview = previews.find(levels[i].code);
+        if (preview == previews.end())
+            preview = previews
+                          .emplace(levels[i].code, InstalledPreviewMaker()
+                                                       ? InstalledPreviewMaker()(*engine(), levels[i].code)
+                                                       : nullptr)
+                          .first;
+        item->Init(*this, i, levels[i].name, preview->second);
+        item->gameObject()->SetActive(true);
+    }
+}
+
+void AlbumPanel::ShowPage(bool madeHere)
+{
+    showingMadeHere = madeHere;
+    if (thirtyPage)
+        thirtyPage->SetActive(!madeHere);
+    if (madeHerePage)
+        madeHerePage->SetActive(madeHere);
+    if (thirtyTab)
+        thirtyTab->color = madeHere ? tabOff : tabOn;
+    if (madeHereTab)
+        madeHereTab->color = madeHere ? tabOn : tabOff;
+    SetupContent();
+}
+
+void AlbumPanel::ShowThirty() { ShowPage(false); }
+
+void AlbumPanel::ShowMadeHere() { ShowPage(true); }
+
+void AlbumPanel::PlayMadeHere(std::size_t index)
+{
+    auto* replay = dynamic_cast<LevelReplay*>(levelController.Get());
+    const std::vector<MadeHereLevel> levels = MadeHereLevels::List();
+    if (replay == nullptr || isPlaying || index >= levels.size())
+        return;
+    const Handle<AlbumPanel> self(this);
+    std::string notice;
+    if (!replay->PlayLevelCode(levels[index].code, levels[index].name, [self] {
+            if (AlbumPanel* panel = self.Get())
+                panel->Show();
+        }, notice)) {
+        if (!notice.empty())
+            Notice(notice);
+        return;
+    }
+    Hide();
+}
+
+void AlbumPanel::RemoveMadeHere(std::size_t index)
+{
+    if (MadeHereLevels::Remove(index))
+        SetupContent();
+}
+
+void AlbumPanel::Notice(const std::string& text)
+{
+    if (Transform* parent = transform()->parent())
+        PopupQuickNotification::Make(*this, parent, text);
+}
+
 void AlbumPanel::Show()
 {
-    SetupContent();
+    ShowPage(showingMadeHere);
     isPlaying = false;
     gameObject()->SetActive(true);
     if (content) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace crease {
 
@@ -15,6 +16,10 @@ public:
     // Refused (false) while a win sequence runs.
     virtual bool ReplayLevel(int levelIndex, std::function<void()> ended) = 0;
     virtual bool IsReplaying() const = 0;
+    // Plays a level kept as a level code (the album's "made here" page) the same way, under
+    // `title`. False, with `notice` a line for the player, when the code cannot be played.
+    virtual bool PlayLevelCode(const std::string& code, const std::string& title, std::function<void()> ended,
+                               std::string& notice) = 0;
 };
 
 } // namespace crease

@@ -3,6 +3,7 @@
 #include "progress/AlbumItem.h"
 #include "progress/AlbumPanel.h"
 #include "progress/HouseAdContent.h"
+#include "progress/MadeHereItem.h"
 #include "progress/MenuManager.h"
 #include "progress/PopupQuickNotification.h"
 #include "progress/RateUs.h"
@@ -29,6 +30,7 @@ void RegisterProgressTypes()
         PopupQuickNotification::Register();
         AlbumPanel::Register();
         AlbumItem::Register();
+        MadeHereItem::Register();
         RewardedPrompt::Register();
         RewardedButton::Register();
         HouseAdContent::Install();

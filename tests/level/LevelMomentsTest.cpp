@@ -8,13 +8,25 @@
 #include "engine/AudioClip.h"
 #include "engine/AudioSource.h"
 #include "engine/RectTransform.h"
+#include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/UIAction.h"
 #include "level/LevelMoments.h"
+#include "progress/AlbumPanel.h"
 
 #include <algorithm>
 
 namespace crease::test {
 namespace {
+
+// What a win leaves behind, to hold two wins against each other.
+struct WinRun {
+    std::vector<std::string> log;
+    std::vector<TelemetryManager::Event> events;
+    int framesToNextLevel = 0;
+    int currentLevel = 0, winCount = 0;
+    std::string level;
+};
 
 class LevelMomentsTest : public LevelControllerWorld {
 protected:
@@ -111,6 +123,16 @@ protected:
         ASSERT_TRUE(controller->isLevelPlaying);
     }
     Transform* View() const { return Camera::main()->transform(); }
+    // Two frames into the next level, what the win has left.
+    void Record(WinRun& run, const LogCapture& log)
+    {
+        Frames(2);
+        run.log = log.Texts();
+        run.events = analytics->events;
+        run.currentLevel = PlayerPrefsManager::currentLevel();
+        run.winCount = PlayerPrefsManager::winCount();
+        run.level = LevelName();
+    }
 };
 
 TEST_F(LevelMomentsTest, AFailedOrderShakesTheSheetSoundsAndSaysToTryAnotherOrderTheFirstThreeTimes)
@@ -265,14 +287,8 @@ TEST_F(LevelMomentsTest, TheUnfoldLessonGoesByItselfAndOnlyOnTheSecondLevel)
 // saved counters and frames to the next level.
 TEST_F(LevelMomentsTest, TheWinSequenceKeepsItsCountersLogsEventsAndTiming)
 {
-    struct Run {
-        std::vector<std::string> log;
-        std::vector<TelemetryManager::Event> events;
-        int framesToNextLevel = 0;
-        int currentLevel = 0, winCount = 0;
-    };
     auto play = [&] {
-        Run run;
+        WinRun run;
         LogCapture log;
         TapAt(1.0f, 1.0f);
         Wait(0.4);
@@ -282,17 +298,13 @@ TEST_F(LevelMomentsTest, TheWinSequenceKeepsItsCountersLogsEventsAndTiming)
         run.framesToNextLevel = 0;
         for (; run.framesToNextLevel < 600 && controller->isLevelPlaying; ++run.framesToNextLevel)
             Frame();
-        Frames(2);
-        run.log = log.Texts();
-        run.events = analytics->events;
-        run.currentLevel = PlayerPrefsManager::currentLevel();
-        run.winCount = PlayerPrefsManager::winCount();
+        Record(run, log);
         return run;
     };
     StartWithMoments();
     controller->moments = nullptr;
     moments->controller = nullptr;
-    const Run without = play();
+    const WinRun without = play();
 
     analytics->events.clear();
     PlayerPrefsManager::currentLevel(0);
@@ -301,7 +313,7 @@ TEST_F(LevelMomentsTest, TheWinSequenceKeepsItsCountersLogsEventsAndTiming)
     moments->controller = controller;
     controller->ResetLevel();
     Frame();
-    const Run with = play();
+    const WinRun with = play();
 
     EXPECT_EQ(without.framesToNextLevel, 120);
     EXPECT_EQ(with.framesToNextLevel, without.framesToNextLevel);
@@ -363,6 +375,53 @@ TEST_F(LevelMomentsTest, AfterTheLastLevelEveryPictureIsFoldedAndTheRotationGoes
     EXPECT_TRUE(endOfContent->activeSelf());
     Wait(LevelMoments::END_OF_CONTENT_SECONDS - 2.1);
     EXPECT_FALSE(endOfContent->activeSelf());
+}
+
+// The end of the rotation points to the album; opening it from there leaves the win as it was.
+TEST_F(LevelMomentsTest, TheEndOfTheRotationOpensTheAlbumAndTheWinStaysAsItWas)
+{
+    StartWithMoments();
+    GameObject* albumObject = engine.CreateGameObject("Album Panel");
+    AlbumPanel* album = albumObject->AddComponent<AlbumPanel>();
+    albumObject->SetActive(false);
+    GameObject* open = engine.CreateGameObject("Open Album", endOfContent->transform());
+    Button* button = open->AddComponent<Button>();
+    button->onClick = {UIAction{Handle<Component>(album), "Show"}};
+
+    auto play = [&](bool press) {
+        WinRun run;
+        analytics->events.clear();
+        PlayerPrefsManager::currentLevel(TEMPLATES - 1);
+        PlayerPrefsManager::winCount(4);
+        controller->ResetLevel();
+        Frame();
+        LogCapture log;
+        WinLevel();
+        EXPECT_TRUE(endOfContent->activeSelf());
+        for (; run.framesToNextLevel < 600 && controller->isLevelPlaying; ++run.framesToNextLevel) {
+            if (press && run.framesToNextLevel == 30) {
+                EXPECT_TRUE(button->Press());
+            }
+            Frame();
+        }
+        Record(run, log);
+        return run;
+    };
+    const WinRun plain = play(false);
+    EXPECT_FALSE(albumObject->activeSelf());
+    Wait(LevelMoments::END_OF_CONTENT_SECONDS);
+    const WinRun opened = play(true);
+    EXPECT_TRUE(albumObject->activeSelf());
+
+    EXPECT_EQ(opened.framesToNextLevel, plain.framesToNextLevel);
+    EXPECT_EQ(opened.currentLevel, TEMPLATES);
+    EXPECT_EQ(opened.winCount, 5);
+    EXPECT_EQ(plain.currentLevel, opened.currentLevel);
+    EXPECT_EQ(plain.winCount, opened.winCount);
+    EXPECT_EQ(opened.level, "Level1");
+    EXPECT_EQ(opened.events, plain.events);
+    EXPECT_EQ(opened.log, plain.log);
+    EXPECT_FALSE(plain.events.empty());
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "LevelControllerWorld.h"
 
+#include "core/LevelCode.h"
 #include "level/LevelMoments.h"
+#include "level/SharedLevel.h"
+#include "progress/MadeHereLevels.h"
 
 #include <algorithm>
 #include <map>
@@ -159,6 +162,109 @@ TEST_F(ReplayTest, NoReplayStartsDuringAWin)
     Wait(2.1);
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(PlayerPrefsManager::currentLevel(), 5);
+}
+
+// Levels kept in the album play through the shared-level path; a builder that gives the first
+// template stands in for the compiler, which sits above this layer.
+class MadeHereReplayTest : public ReplayTest {
+protected:
+    void SetUp() override
+    {
+        ReplayTest::SetUp();
+        const std::filesystem::path level1 = root / "Levels/Level1.json";
+        SharedLevel::SetBuilder([level1](Engine&, std::string_view, const std::string&, nlohmann::json& document,
+                                         std::string&) {
+            document = nlohmann::json::parse(std::ifstream(level1));
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SharedLevel::SetBuilder(nullptr);
+        SharedLevel::Clear();
+        ReplayTest::TearDown();
+    }
+    void StartWithBar()
+    {
+        StartController();
+        GameObject* bar = engine.CreateGameObject("Replay Bar");
+        controller->replayObject = bar;
+        controller->replayTitle = engine.CreateGameObject("Label", bar->transform())->AddComponent<Text>();
+        saveButton = engine.CreateGameObject("Save Shared", bar->transform());
+        controller->saveSharedObject = saveButton;
+        bar->SetActive(false);
+    }
+    const std::string code = LevelCode::Encode(R"({"name": "Kite"})");
+    GameObject* saveButton = nullptr;
+};
+
+TEST_F(MadeHereReplayTest, ALevelKeptInTheAlbumIsCelebratedAndChangesNothingSaved)
+{
+    std::string error;
+    ASSERT_TRUE(MadeHereLevels::Add(code, error)) << error;
+    StartWithBar();
+    const auto before = Saved();
+    recording->written.clear();
+    std::string notice;
+    ASSERT_TRUE(controller->PlayLevelCode(code, "Kite", [this] { ++ended; }, notice)) << notice;
+    EXPECT_TRUE(controller->IsPlayingSharedLevel());
+    EXPECT_EQ(levelText->text, "Kite");
+    EXPECT_EQ(controller->replayTitle->text, "MADE HERE");
+    EXPECT_FALSE(saveButton->activeSelf()) << "it is kept already";
+    FoldBothAndCelebrate();
+
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(controller->IsReplaying());
+    EXPECT_EQ(LevelName(), "Level2");
+    EXPECT_EQ(levelText->text, "LEVEL 5");
+    EXPECT_EQ(recording->written, std::vector<std::string>{});
+    EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(AdsManager::lastTimeShowInterstitial, -1000.0f);
+    EXPECT_FALSE(rateUs->gameObject()->activeSelf());
+    Frames(3);
+    for (const auto& event : analytics->events)
+        EXPECT_TRUE(event.first != "win" && event.first != "ads_interstitial") << event.first;
+    EXPECT_EQ(MadeHereLevels::List().size(), 1u);
+}
+
+TEST_F(MadeHereReplayTest, ALevelFromALinkCanBeKeptOnceAndThatWritesOnlyTheAlbumsKey)
+{
+    StartWithBar();
+    const auto before = Saved();
+    recording->written.clear();
+    SharedLevel::Offer(code);
+    Frame();
+    ASSERT_TRUE(controller->IsPlayingSharedLevel());
+    EXPECT_EQ(levelText->text, "SHARED LEVEL");
+    EXPECT_EQ(controller->replayTitle->text, "SHARED");
+    ASSERT_TRUE(saveButton->activeSelf());
+
+    LogCapture log;
+    controller->SaveSharedLevel();
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{"Shared level: saved to the album"});
+    EXPECT_FALSE(saveButton->activeSelf());
+    EXPECT_EQ(recording->written, std::vector<std::string>{MadeHereLevels::KEY});
+    ASSERT_EQ(MadeHereLevels::List().size(), 1u);
+    EXPECT_EQ(MadeHereLevels::List()[0].name, "Kite");
+    controller->SaveSharedLevel();
+    EXPECT_EQ(recording->written.size(), 1u) << "kept once";
+
+    // The win is a shared level's: nothing of the player's moves. The bar goes for the win's title.
+    FoldBoth();
+    ASSERT_TRUE(controller->isLevelPlaying);
+    EXPECT_FALSE(controller->replayObject->activeSelf());
+    Wait(2.1);
+    EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(recording->written.size(), 1u);
+    EXPECT_EQ(LevelName(), "Level2");
+    // Offered again from a link, it is known to be kept.
+    SharedLevel::Offer(code);
+    Frame();
+    ASSERT_TRUE(controller->IsPlayingSharedLevel());
+    EXPECT_FALSE(saveButton->activeSelf());
+    controller->LeaveReplay();
+    Frame();
+    EXPECT_FALSE(controller->replayObject->activeSelf());
 }
 
 } // namespace

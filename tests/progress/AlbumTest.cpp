@@ -1,6 +1,7 @@
 #include "progress/AlbumItem.h"
 #include "progress/AlbumPanel.h"
 
+#include "core/LevelCode.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/FrameSystems.h"
@@ -16,6 +17,8 @@
 #include "engine/UITypes.h"
 #include "infra/DataManager.h"
 #include "progress/LevelReplay.h"
+#include "progress/MadeHereItem.h"
+#include "progress/MadeHereLevels.h"
 #include "progress/PlayerPrefsManager.h"
 #include "progress/ProgressTypes.h"
 
@@ -39,7 +42,19 @@ public:
         return true;
     }
     bool IsReplaying() const override { return static_cast<bool>(pendingEnd); }
+    bool PlayLevelCode(const std::string& code, const std::string& title, std::function<void()> ended,
+                       std::string& notice) override
+    {
+        if (refuse) {
+            notice = "This shared level cannot be played.";
+            return false;
+        }
+        played.emplace_back(code, title);
+        pendingEnd = std::move(ended);
+        return true;
+    }
     std::vector<int> replayed;
+    std::vector<std::pair<std::string, std::string>> played;
     std::function<void()> pendingEnd;
     bool refuse = false;
 };
@@ -106,10 +121,33 @@ protected:
         panel->itemTemplate = item;
         panel->itemContainer = container->transform();
         panel->countText = countText;
+        panel->thirtyPage = container;
+
+        // The "made here" page: a card template with its picture, name and remove control, the
+        // line shown when there are none, and the two tabs.
+        GameObject* madeHere = engine.CreateGameObject("Made Here", panelObject->transform());
+        GameObject* cards = engine.CreateGameObject("Made Here Pages", madeHere->transform());
+        GameObject* card = engine.CreateGameObject("Made Here Page", cards->transform());
+        MadeHereItem* madeItem = card->AddComponent<MadeHereItem>();
+        madeItem->card = card->AddComponent<Image>();
+        card->AddComponent<Button>();
+        GameObject* madePicture = engine.CreateGameObject("Picture", card->transform());
+        madePicture->AddComponent<RectTransform>();
+        madeItem->picture = madePicture->AddComponent<Image>();
+        madeItem->nameText = engine.CreateGameObject("Name", card->transform())->AddComponent<Text>();
+        card->SetActive(false);
+        emptyLine = engine.CreateGameObject("Nothing Yet", madeHere->transform());
+        panel->madeHerePage = madeHere;
+        panel->madeHereTemplate = madeItem;
+        panel->madeHereContainer = cards->transform();
+        panel->madeHereEmpty = emptyLine;
+        panel->thirtyTab = engine.CreateGameObject("Pictures Tab")->AddComponent<Image>();
+        panel->madeHereTab = engine.CreateGameObject("Made Here Tab")->AddComponent<Image>();
         panelObject->SetActive(false);
     }
     void TearDown() override
     {
+        AlbumPanel::SetPreviewMaker(nullptr);
         DataManager::cachedInstance = nullptr;
         KeyValueStore::SetCurrent(previous);
         std::filesystem::remove_all(root);
@@ -120,6 +158,19 @@ protected:
             FrameSystems::Of(engine).RunFrame(1.0f / 60.0f);
     }
     AlbumItem* Page(int i) { return panel->items.at(static_cast<std::size_t>(i)).Get(); }
+    MadeHereItem* MadeHere(std::size_t i) { return panel->madeHereItems.at(i).Get(); }
+    std::vector<std::string> ShownNames()
+    {
+        std::vector<std::string> names;
+        for (const Handle<MadeHereItem>& item : panel->madeHereItems)
+            if (item && item->gameObject()->activeSelf())
+                names.push_back(item->nameText->text);
+        return names;
+    }
+    static std::string Code(const std::string& name)
+    {
+        return LevelCode::Encode(R"({"name": ")" + name + R"(", "picture": "Pictures/Kite"})");
+    }
 
     Engine engine;
     std::shared_ptr<WriteCounter> store = std::make_shared<WriteCounter>();
@@ -128,6 +179,7 @@ protected:
     FakeReplay* replay = nullptr;
     AlbumPanel* panel = nullptr;
     Text* countText = nullptr;
+    GameObject* emptyLine = nullptr;
 };
 
 TEST_F(AlbumTest, FoldedLevelsShowInColourTheRestAsWhiteSilhouettes)
@@ -202,6 +254,98 @@ TEST_F(AlbumTest, TappingAFoldedPageReplaysItAndTheAlbumComesBackAfterwards)
     Page(0)->OnClickAlbumItem();
     Frames(20);
     EXPECT_TRUE(panel->gameObject()->activeSelf());
+}
+
+TEST_F(AlbumTest, TheMadeHerePageListsTheSavedLevelsAndPlaysOneTheWayASharedLevelIsPlayed)
+{
+    std::string error;
+    ASSERT_TRUE(MadeHereLevels::Add(Code("Kite"), error)) << error;
+    ASSERT_TRUE(MadeHereLevels::Add(Code("Boat"), error)) << error;
+    std::vector<std::string> previewed;
+    AlbumPanel::SetPreviewMaker([&](Engine&, const std::string& code) -> std::shared_ptr<Texture2D> {
+        previewed.push_back(code);
+        return code == Code("Kite") ? std::make_shared<Texture2D>(4, 2) : nullptr;
+    });
+    PlayerPrefsManager::currentLevel(2);
+    store->writes = 0;
+
+    panel->Show();
+    Frames(20);
+    EXPECT_EQ(countText->text, "2 OF 4 FOLDED") << "the album opens on the thirty";
+    EXPECT_TRUE(panel->thirtyPage->activeSelf());
+    EXPECT_FALSE(panel->madeHerePage->activeSelf());
+    EXPECT_TRUE(previewed.empty()) << "previews are made when their page is shown";
+
+    panel->ShowMadeHere();
+    EXPECT_FALSE(panel->thirtyPage->activeSelf());
+    EXPECT_TRUE(panel->madeHerePage->activeSelf());
+    EXPECT_EQ(panel->madeHereTab->color, panel->tabOn);
+    EXPECT_EQ(panel->thirtyTab->color, panel->tabOff);
+    EXPECT_EQ(countText->text, "2 OF 24 KEPT");
+    EXPECT_FALSE(emptyLine->activeSelf());
+    EXPECT_EQ(ShownNames(), (std::vector<std::string>{"Kite", "Boat"}));
+    // The picture fitted into its box, or none at all when the level has no preview.
+    EXPECT_TRUE(MadeHere(0)->picture->gameObject()->activeSelf());
+    EXPECT_EQ(MadeHere(0)->picture->gameObject()->GetComponent<RectTransform>()->sizeDelta, glm::vec2(150.0f, 75.0f));
+    EXPECT_FALSE(MadeHere(1)->picture->gameObject()->activeSelf());
+    EXPECT_EQ(MadeHere(1)->gameObject()->name, "Made Here Page 2");
+
+    MadeHere(1)->OnClickMadeHereItem();
+    ASSERT_EQ(replay->played.size(), 1u);
+    EXPECT_EQ(replay->played[0], std::make_pair(Code("Boat"), std::string("Boat")));
+    EXPECT_EQ(replay->replayed, std::vector<int>{}) << "never a level of the rotation";
+    Frames(20);
+    EXPECT_FALSE(panel->gameObject()->activeSelf());
+    // Over: the album comes back on the page it was left on; previews are made once.
+    replay->pendingEnd();
+    Frames(20);
+    EXPECT_TRUE(panel->gameObject()->activeSelf());
+    EXPECT_TRUE(panel->madeHerePage->activeSelf());
+    EXPECT_EQ(previewed.size(), 2u);
+    EXPECT_EQ(store->writes, 0) << "browsing and playing write nothing";
+
+    // A level that cannot be played keeps the album open.
+    replay->refuse = true;
+    MadeHere(0)->OnClickMadeHereItem();
+    Frames(20);
+    EXPECT_TRUE(panel->gameObject()->activeSelf());
+
+    panel->ShowThirty();
+    EXPECT_TRUE(panel->thirtyPage->activeSelf());
+    EXPECT_EQ(countText->text, "2 OF 4 FOLDED");
+}
+
+TEST_F(AlbumTest, RemovingASavedLevelAsksOnceFirst)
+{
+    std::string error;
+    for (const char* name : {"Kite", "Boat", "Fish"})
+        ASSERT_TRUE(MadeHereLevels::Add(Code(name), error)) << error;
+    panel->Show();
+    panel->ShowMadeHere();
+    Frames(20);
+
+    MadeHere(1)->OnClickRemove();
+    EXPECT_EQ(ShownNames(), (std::vector<std::string>{"Kite", "REMOVE?", "Fish"}));
+    EXPECT_EQ(MadeHere(1)->card->color, MadeHere(1)->armedColor);
+    EXPECT_EQ(MadeHereLevels::List().size(), 3u);
+    // A tap on the card takes it back, and does not play.
+    MadeHere(1)->OnClickMadeHereItem();
+    EXPECT_EQ(ShownNames(), (std::vector<std::string>{"Kite", "Boat", "Fish"}));
+    EXPECT_TRUE(replay->played.empty());
+
+    MadeHere(1)->OnClickRemove();
+    MadeHere(1)->OnClickRemove();
+    EXPECT_EQ(ShownNames(), (std::vector<std::string>{"Kite", "Fish"}));
+    EXPECT_EQ(countText->text, "2 OF 24 KEPT");
+    EXPECT_EQ(MadeHere(1)->card->color, MadeHere(1)->cardColor) << "the card that moved up is not asking";
+    for (int i = 0; i < 2; ++i) {
+        MadeHere(0)->OnClickRemove();
+        MadeHere(0)->OnClickRemove();
+    }
+    EXPECT_TRUE(ShownNames().empty());
+    EXPECT_TRUE(MadeHereLevels::List().empty());
+    EXPECT_TRUE(emptyLine->activeSelf());
+    EXPECT_EQ(countText->text, "0 OF 24 KEPT");
 }
 
 } // namespace
