@@ -98,4 +98,65 @@ std::string FormatTemplate(std::string_view pattern, const std::vector<std::stri
     return out;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence starting at text[i], or 0 when it is not a valid one.
+std::size_t Utf8Length(std::string_view text, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > text.size())
+        return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+    // Overlong forms and surrogates would let a checker and a viewer read different text.
+    if ((n == 2 && lead < 0xC2) || (n == 3 && lead == 0xE0 && byte(i + 1) < 0xA0) ||
+        (n == 3 && lead == 0xED && byte(i + 1) >= 0xA0) || (n == 4 && lead == 0xF0 && byte(i + 1) < 0x90) ||
+        (n == 4 && (lead > 0xF4 || (lead == 0xF4 && byte(i + 1) >= 0x90))))
+        return 0;
+    return n;
+}
+
+} // namespace
+
+std::string QuoteForLog(std::string_view text, std::size_t max)
+{
+    static const char HEX[] = "0123456789abcdef";
+    std::string out = "\"";
+    std::size_t shown = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        std::string piece;
+        std::size_t length = Utf8Length(text, i);
+        if (c == '"' || c == '\\')
+            piece = {'\\', static_cast<char>(c)};
+        else if (c == '\n')
+            piece = "\\n";
+        else if (c == '\r')
+            piece = "\\r";
+        else if (c == '\t')
+            piece = "\\t";
+        else if (c < 0x20 || c == 0x7F || length == 0) {
+            piece = {'\\', 'x', HEX[c >> 4], HEX[c & 0xF]};
+            length = 1;
+        } else {
+            piece.assign(text.substr(i, length));
+        }
+        if (shown + piece.size() > max)
+            break;
+        out += piece;
+        shown += piece.size();
+        i += length;
+    }
+    out += '"';
+    if (i < text.size()) {
+        out.insert(out.size() - 1, "...");
+        out += " (" + std::to_string(text.size()) + " bytes)";
+    }
+    return out;
+}
+
 } // namespace crease

@@ -27,6 +27,12 @@ std::string ToText(T value)
 // A placeholder without an argument is kept as written.
 std::string FormatTemplate(std::string_view pattern, const std::vector<std::string>& args);
 
+// Untrusted text made safe for one log line: in double quotes, with quotes, backslashes, control
+// characters and bytes that are not UTF-8 escaped, and cut after about `max` characters with
+// the full size given: "abc..." (20971520 bytes). A line break can then never forge a line and a
+// huge input never floods the log.
+std::string QuoteForLog(std::string_view text, std::size_t max = 80);
+
 template <typename... Args>
 std::string Format(std::string_view pattern, const Args&... args)
 {

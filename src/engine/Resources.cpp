@@ -1,8 +1,10 @@
 #include "engine/Resources.h"
 
+#include "core/Format.h"
 #include "core/Log.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternals.h"
+#include "engine/JsonText.h"
 #include "engine/SceneFile.h"
 #include "engine/TypeRegistry.h"
 
@@ -79,10 +81,48 @@ void Resources::RegisterFileErased(const std::string& extension, std::type_index
     FileLoaders().insert_or_assign(extension, FileLoaderEntry{type, std::move(load)});
 }
 
+bool Resources::Resolve(const std::filesystem::path& root, std::string_view name, std::filesystem::path& file,
+                        std::string& error)
+{
+    const auto refuse = [&](const std::string& why) {
+        error = QuoteForLog(name) + ": " + why;
+        return false;
+    };
+    if (name.empty())
+        return refuse("a resources path cannot be empty");
+    if (name.size() > MAX_NAME)
+        return refuse("a resources path is at most " + std::to_string(MAX_NAME) + " characters long");
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return refuse("a resources path cannot hold control characters");
+    if (name.find('\\') != std::string_view::npos)
+        return refuse("a resources path separates its folders with \"/\", not \"\\\"");
+    if (name.front() == '/' || name.find(':') != std::string_view::npos)
+        return refuse("a resources path is relative to the assets folder, not absolute");
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view step = name.substr(start, end - start);
+        if (step == "..")
+            return refuse("a resources path cannot step out of the assets folder with \"..\"");
+        if (step.empty() || step == ".")
+            return refuse("a resources path has no empty or \".\" folders");
+        start = end + 1;
+    }
+    file = root / std::filesystem::path(std::string(name));
+    return true;
+}
+
 bool Resources::ReadFile(const std::string& relativePath, std::string& contents, std::string& error) const
 {
-    std::ifstream in(rootPath / relativePath, std::ios::binary);
-    if (!in) {
+    std::filesystem::path file;
+    if (!Resolve(rootPath, relativePath, file, error))
+        return false;
+    std::error_code ec;
+    std::ifstream in;
+    // A folder opens as an empty stream on some systems; it is no file to read.
+    if (!std::filesystem::is_directory(file, ec))
+        in.open(file, std::ios::binary);
+    if (!in.is_open()) {
         error = relativePath + ": cannot be read (looked under " + rootPath.string() + ")";
         return false;
     }
@@ -108,7 +148,8 @@ std::shared_ptr<void> Resources::LoadErased(std::string_view pathView, std::type
         return nullptr;
     }
 
-    if (Refuse(loading, path, error))
+    std::filesystem::path resolved;
+    if (!Resolve(rootPath, path, resolved, error) || Refuse(loading, path, error))
         return nullptr;
     LoadingMark mark(loading, path);
     std::shared_ptr<void> asset;
@@ -118,9 +159,9 @@ std::shared_ptr<void> Resources::LoadErased(std::string_view pathView, std::type
         std::string text;
         if (!ReadFile(jsonFile.string(), text, error))
             return nullptr;
-        const json doc = json::parse(text, nullptr, false);
-        if (doc.is_discarded()) {
-            error = jsonFile.string() + ": is not well-formed JSON";
+        json doc;
+        if (!ParseJson(text, doc, error)) {
+            error = jsonFile.string() + ": " + error;
             return nullptr;
         }
         if (doc.is_object() && doc.contains("objects")) {
@@ -134,7 +175,7 @@ std::shared_ptr<void> Resources::LoadErased(std::string_view pathView, std::type
         const std::string typeName = doc["type"].get<std::string>();
         const TypeInfo* info = TypeRegistry::Find(typeName);
         if (!info || !info->readAsset) {
-            error = jsonFile.string() + ": type: \"" + typeName + "\" is not an asset type";
+            error = jsonFile.string() + ": type: " + QuoteForLog(typeName) + " is not an asset type";
             return nullptr;
         }
         if (info->type != type) {
@@ -202,16 +243,17 @@ GameObject* Resources::TryLoadTemplate(std::string_view pathView, std::string& e
         error = path + ": is a " + TypeNameOf(it->second.type) + ", not a template";
         return nullptr;
     }
-    if (Refuse(loading, path, error))
+    std::filesystem::path resolved;
+    if (!Resolve(rootPath, path, resolved, error) || Refuse(loading, path, error))
         return nullptr;
     LoadingMark mark(loading, path);
     const std::string file = path + ".json";
     std::string text;
     if (!ReadFile(file, text, error))
         return nullptr;
-    const json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = file + ": is not well-formed JSON";
+    json doc;
+    if (!ParseJson(text, doc, error)) {
+        error = file + ": " + error;
         return nullptr;
     }
     return ReadTemplate(path, doc, error);
@@ -228,7 +270,7 @@ GameObject* Resources::ReadTemplate(const std::string& path, const json& doc, st
 {
     const std::string file = path + ".json";
     if (doc.is_object() && doc.contains("type") && !doc.contains("objects")) {
-        error = path + ": is an asset of type " + doc["type"].dump() + ", not a template";
+        error = path + ": is an asset of type " + JsonForLog(doc["type"]) + ", not a template";
         return nullptr;
     }
     std::vector<GameObject*> roots;

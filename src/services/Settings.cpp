@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/Log.h"
+#include "engine/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -99,7 +100,7 @@ std::optional<std::string> ReadField(const nlohmann::json& root, const Field& fi
         settings.*std::get<float Settings::*>(field.member) = value.get<float>();
         return std::nullopt;
     }
-    return Format("must be {0}, not {1}", Expectation(field.kind), value.dump());
+    return Format("must be {0}, not {1}", Expectation(field.kind), JsonForLog(value));
 }
 
 bool ReadVariable(const std::string& text, const Field& field, Settings& settings)
@@ -135,15 +136,11 @@ Settings Settings::FromText(const std::string* text, std::string_view fileName, 
     } else {
         nlohmann::json root;
         std::string broken;
-        try {
-            root = nlohmann::json::parse(*text);
-            if (!root.is_object())
-                broken = "the file must hold one JSON object";
-        } catch (const nlohmann::json::parse_error& error) {
-            // Without the library's "[json.exception.parse_error.101] " tag.
-            broken = error.what();
-            if (const auto tag = broken.find("] "); broken.starts_with("[json.") && tag != std::string::npos)
-                broken.erase(0, tag + 2);
+        if (!ParseJson(*text, root, broken)) {
+            if (broken.starts_with("is "))
+                broken.erase(0, 3); // "is not valid: not well-formed JSON (at byte 9)"
+        } else if (!root.is_object()) {
+            broken = "the file must hold one JSON object";
         }
         if (!broken.empty()) {
             Log::Error(Format("settings: \"{0}\" is not valid: {1}; every setting takes its safe default", fileName, broken));

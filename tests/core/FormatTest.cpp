@@ -44,6 +44,30 @@ TEST(FormatTemplates, FillsPlaceholdersByIndex)
     EXPECT_EQ(Format("kept {3} {x} {{0}}", 1), "kept {3} {x} {0}");
 }
 
+TEST(FormatQuoteForLog, EscapesWhatCouldForgeALineAndCutsWhatIsLong)
+{
+    struct Case {
+        std::string text;
+        std::size_t max;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"Materials/Paper", 80, "\"Materials/Paper\""},
+        {"", 80, "\"\""},
+        {"a\nerror: forged", 80, "\"a\\nerror: forged\""},
+        {"say \"hi\" \\ \r\t", 80, "\"say \\\"hi\\\" \\\\ \\r\\t\""},
+        {std::string("nul\0bell\a", 9), 80, "\"nul\\x00bell\\x07\""},
+        {"caf\xc3\xa9", 80, "\"caf\xc3\xa9\""},         // whole UTF-8 kept
+        {"bad\xc3(\xff\xc0\xaf", 80, "\"bad\\xc3(\\xff\\xc0\\xaf\""}, // broken and overlong bytes escaped
+        {"abcdefghij", 4, "\"abcd...\" (10 bytes)"},
+        {"ab\xc3\xa9z", 3, "\"ab...\" (5 bytes)"},          // never cut inside a character
+        {"a\n", 2, "\"a...\" (2 bytes)"},                    // nor inside an escape
+        {std::string(20u << 20, 'x'), 80, "\"" + std::string(80, 'x') + "...\" (20971520 bytes)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QuoteForLog(c.text, c.max), c.quoted) << c.quoted;
+}
+
 TEST(LogCapture, CollectsLinesWithLevelsAndRestoresTheSink)
 {
     std::vector<std::string> outer;
