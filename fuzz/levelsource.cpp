@@ -1,7 +1,8 @@
 // Reads the input as a level source, the text a designer writes or a shared link carries, and
 // compiles it when it is sound: the winning order is found, the template built, and the template
 // read back as the game reads it. Aborts when a refusal is not one short line naming the file,
-// or when the compiler writes a template that the game refuses.
+// or when the compiler writes a template that the game refuses. fuzz/levelsource.flags keeps
+// inputs under 4 KB, which a kept seed of deep nesting would otherwise raise to 200 KB.
 #include "authoring/Folding.h"
 #include "authoring/LevelSource.h"
 #include "authoring/TemplateBuilder.h"

@@ -1,9 +1,11 @@
 // Reads the input as a template file and, when it is read, plays it: the copy wakes, each level
 // in it is made ready and every line is tapped. The first byte chooses the damage: even, the rest
 // is the file's text (raw damage); odd, the rest edits one of the small level files of the tests
-// (structured damage, which reaches the checks behind a well-formed file). Aborts when a refusal
-// is not one short line naming the file, when a log line is long or has a line break in it, or
-// when objects outlive the input.
+// (structured damage, which reaches the checks behind a well-formed file); a kept input that
+// starts with a space is a readable file. Aborts when a refusal is not one short line naming the
+// file, when a log line is long or has a line break in it, or when objects outlive the input.
+// fuzz/scene.flags turns off libFuzzer's own leak check, which the engine's caches set off on
+// every input and which would slow it tenfold; the count of live objects stands in for it.
 #include "core/Log.h"
 #include "engine/Engine.h"
 #include "engine/FrameSystems.h"
@@ -16,6 +18,7 @@
 #include "level/BaseLevel.h"
 #include "level/FoldlineManager.h"
 #include "level/LevelTypes.h"
+#include "level/LineRenderComponent.h"
 
 #include <nlohmann/json.hpp>
 
@@ -171,25 +174,28 @@ void CheckLines(const crease::LogCapture& log)
                   line.text.substr(0, 300));
 }
 
+// Frames of a tenth of a second: a fold's turn ends in three, so an input stays cheap.
+constexpr float FRAME = 0.1f;
+
 void Play(Game& game, crease::GameObject* copy)
 {
     crease::FrameSystems& frame = crease::FrameSystems::Of(game.engine);
-    frame.RunFrame(1.0f / 60.0f);
+    frame.RunFrame(FRAME);
     for (crease::BaseLevel* level : copy->GetComponentsInChildren<crease::BaseLevel>(true)) {
         if (level->IsDestroyed())
             continue;
         level->GenerateLevelInPlaying();
         const int lines = static_cast<int>(level->FoldLines().size());
         // Each line twice: a fold, then an unfold back to it.
-        for (int i = 0; i < 2 * lines && i < 16; ++i) {
+        for (int i = 0; i < 2 * lines && i < 12; ++i) {
             if (level->IsDestroyed())
                 break;
             level->DoActionForLineIndex(i % lines);
-            for (int f = 0; f < 40 && !level->IsDestroyed() && level->isPlaying; ++f)
-                frame.RunFrame(1.0f / 60.0f);
+            for (int f = 0; f < 10 && !level->IsDestroyed() && level->isPlaying; ++f)
+                frame.RunFrame(FRAME);
         }
     }
-    frame.RunFrame(1.0f / 60.0f);
+    frame.RunFrame(FRAME);
 }
 
 } // namespace
@@ -224,6 +230,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Fault("a refusal of " + std::to_string(error.size()) + " bytes: " + error.substr(0, 300));
     } else if (crease::GameObject* copy = crease::Instantiate(original)) {
         Play(game, copy);
+        // As the level controller does before it lets a level go.
+        for (crease::LineRenderComponent* lines : copy->GetComponentsInChildren<crease::LineRenderComponent>(true))
+            lines->ReturnLineToPool();
         game.engine.DestroyImmediate(copy);
     }
     game.engine.resources().UnloadUnusedAssets();
