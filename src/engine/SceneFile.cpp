@@ -203,6 +203,7 @@ public:
 
 bool SceneReader::ReadFile(const std::string& file, std::vector<GameObject*>& roots, std::string* error)
 {
+    roots.clear();
     std::string text, problem;
     if (!engine.resources().ReadFile(file, text, problem)) {
         if (error)
@@ -211,15 +212,7 @@ bool SceneReader::ReadFile(const std::string& file, std::vector<GameObject*>& ro
             Log::Error(problem);
         return false;
     }
-    return ReadText(text, file, roots, error);
-}
-
-bool SceneReader::ReadText(std::string_view text, const std::string& file, std::vector<GameObject*>& roots,
-                           std::string* error)
-{
-    roots.clear();
     json doc;
-    std::string problem;
     if (!ParseJson(text, doc, problem)) {
         problem = file + ": " + problem;
         if (error)

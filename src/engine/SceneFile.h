@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -21,9 +20,6 @@ public:
     // `file` is relative to the resources root ("scenes/GameplayScene.json").
     // The error goes to `error` when given, else to the log.
     bool ReadFile(const std::string& file, std::vector<GameObject*>& roots, std::string* error = nullptr);
-    // The same on the file's text.
-    bool ReadText(std::string_view text, const std::string& file, std::vector<GameObject*>& roots,
-                  std::string* error = nullptr);
     // `file` only names the source in error lines.
     bool Read(const nlohmann::json& document, const std::string& file, std::vector<GameObject*>& roots,
               std::string* error = nullptr);
