@@ -35,13 +35,14 @@ bench: deps $(BUILD)/bench/CMakeCache.txt
 	@for b in $(BUILD)/bench/bench/crease_bench_*; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
 
 FUZZ_SECONDS ?= 600
+# A target's own libFuzzer flags, if any, are in fuzz/NAME.flags.
 $(BUILD)/fuzz/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCREASE_TESTS=OFF -DCREASE_FUZZ=ON
 
 fuzz: deps $(BUILD)/fuzz/CMakeCache.txt
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 	@for f in $(BUILD)/fuzz/fuzz/crease_fuzz_*; do echo "== $$f"; n=$$(basename $$f); mkdir -p $(BUILD)/fuzz/corpus/$$n; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=5 -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/corpus/$$n fuzz/corpus/$${n#crease_fuzz_} || exit 1; done
+	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=5 $$(cat fuzz/$${n#crease_fuzz_}.flags 2>/dev/null) -artifact_prefix=$(BUILD)/fuzz/ $(BUILD)/fuzz/corpus/$$n fuzz/corpus/$${n#crease_fuzz_} || exit 1; done
 
 # The browser build (build-web/), a local server for it, and its tests in headless Chromium.
 web: deps

@@ -1,6 +1,9 @@
 #include "authoring/LevelSource.h"
 
 #include "authoring/PicturePattern.h"
+#include "engine/JsonText.h"
+#include "engine/Resources.h"
+#include "level/FoldLines2D.h"
 
 #include <nlohmann/json.hpp>
 
@@ -88,6 +91,12 @@ struct Reader {
         for (std::size_t i = 0; i < v.size(); ++i) {
             if (!v[i].is_number_integer())
                 return Fail(field + "[" + std::to_string(i) + "]", "must be a line index (a whole number)");
+            // Read as the widest whole number first: 4294967297 must not pass as line 1.
+            const bool huge = v[i].is_number_unsigned()
+                                  ? v[i].get<std::uint64_t>() > 1000000u
+                                  : v[i].get<std::int64_t>() > 1000000 || v[i].get<std::int64_t>() < -1000000;
+            if (huge)
+                return Fail(field, "names line " + v[i].dump() + ", which no level has");
             out.push_back(v[i].get<int>());
         }
         return true;
@@ -173,7 +182,7 @@ bool ParseLevelSource(const json& document, const std::string& file, LevelSource
                                                 "backColor", "frontColor", "ignoreSliceValue"};
     for (const auto& [key, value] : document.items())
         if (!known.count(key))
-            return r.Fail(key, "is not a field of a level source (name, outline, foldLines, picture, backColor, "
+            return r.Fail(KeyForPath(key), "is not a field of a level source (name, outline, foldLines, picture, backColor, "
                                "frontColor, ignoreSliceValue)");
     if (document.contains("name")) {
         if (!document["name"].is_string() || document["name"].get<std::string>().size() > MAX_TITLE)
@@ -244,7 +253,7 @@ bool ParseLevelSource(const json& document, const std::string& file, LevelSource
             return r.Fail(field, "must be an object {A, B, show, win}");
         for (const auto& [key, value] : l.items())
             if (key != "A" && key != "B" && key != "show" && key != "win")
-                return r.Fail(field + "." + key, "is not a field of a fold line (A, B, show, win)");
+                return r.Fail(field + "." + KeyForPath(key), "is not a field of a fold line (A, B, show, win)");
         SourceLine line;
         if (!l.contains("A") || !l.contains("B"))
             return r.Fail(field + (l.contains("A") ? ".B" : ".A"), "is missing");
@@ -267,17 +276,9 @@ bool ParseLevelSource(const json& document, const std::string& file, LevelSource
     const int count = static_cast<int>(out.foldLines.size());
     for (int i = 0; i < count; ++i) {
         const SourceLine& line = out.foldLines[static_cast<std::size_t>(i)];
-        for (const auto& [list, key] : {std::pair{&line.show, "show"}, std::pair{&line.win, "win"}}) {
-            for (std::size_t k = 0; k < list->size(); ++k) {
-                const int named = (*list)[k];
-                const std::string field = "foldLines[" + std::to_string(i) + "]." + key;
-                if (named < 0 || named >= count)
-                    return r.Fail(field, "names line " + std::to_string(named) + ", the level has " +
-                                             std::to_string(count) + (count == 1 ? " line" : " lines"));
-                if (named == i)
-                    return r.Fail(field, "names the line itself");
-            }
-        }
+        for (const auto& [list, key] : {std::pair{&line.show, "show"}, std::pair{&line.win, "win"}})
+            if (const std::string wrong = FoldLines2D::CheckNamedLines(*list, i, count); !wrong.empty())
+                return r.Fail("foldLines[" + std::to_string(i) + "]." + key, wrong);
     }
 
     // The picture and the colours.
@@ -288,6 +289,10 @@ bool ParseLevelSource(const json& document, const std::string& file, LevelSource
         PicturePattern pattern;
         std::string why;
         if (!ParsePattern(out.picture, pattern, why))
+            return r.Fail("picture", why);
+    } else {
+        std::filesystem::path pictureFile;
+        if (std::string why; !Resources::Resolve("", out.picture, pictureFile, why))
             return r.Fail("picture", why);
     }
     if (!r.Colour(document["backColor"], "backColor", out.backColor))
@@ -304,36 +309,11 @@ bool ParseLevelSource(const json& document, const std::string& file, LevelSource
 
 bool ParseLevelSourceText(std::string_view text, const std::string& file, LevelSource& out, std::string& error)
 {
-    // Deep nesting is refused before parsing, so hostile text cannot exhaust the stack.
+    // A source is shallow; anything deeper is refused before it is parsed.
     constexpr int MAX_DEPTH = 16;
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > MAX_DEPTH) {
-                error = file + ": nests deeper than " + std::to_string(MAX_DEPTH) + " levels (at byte " + std::to_string(i + 1) + ")";
-                return false;
-            }
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
     json document;
-    try {
-        document = json::parse(text);
-    } catch (const json::exception& e) {
-        const auto* parse = dynamic_cast<const json::parse_error*>(&e);
-        error = file + ": is not well-formed JSON" + (parse ? " (at byte " + std::to_string(parse->byte) + ")" : "");
+    if (!ParseJson(text, document, error, MAX_DEPTH)) {
+        error = file + ": " + error;
         return false;
     }
     return ParseLevelSource(document, file, out, error);

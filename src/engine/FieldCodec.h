@@ -213,6 +213,8 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
         if (!v.is_number())
             return ctx.Fail("expected a number");
         out = v.get<T>();
+        if (!std::isfinite(out)) // 1e39 is a double but no float
+            return ctx.Fail("the number is out of range");
         return true;
     }
     static json Write(T v, WriteContext& ctx)

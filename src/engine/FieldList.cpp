@@ -1,8 +1,11 @@
 #include "engine/FieldList.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
+#include "core/Format.h"
+#include "engine/JsonText.h"
 #include "engine/Resources.h"
 #include "engine/Transform.h"
 #include "engine/TypeRegistry.h"
@@ -15,8 +18,20 @@ namespace crease {
 
 bool ReadContext::Fail(std::string_view message)
 {
-    if (firstError.empty())
-        firstError = fileName + ": " + (fieldPath.empty() ? "" : fieldPath + ": ") + std::string(message);
+    if (!firstError.empty())
+        return false;
+    // A deep place is named by its start and its end, so the line stays short.
+    constexpr std::size_t HEAD = 60, TAIL = 140;
+    std::string where = fieldPath;
+    if (where.size() > HEAD + TAIL + 5) {
+        std::size_t head = HEAD, tail = where.size() - TAIL;
+        while (head > 0 && (static_cast<unsigned char>(where[head]) & 0xC0) == 0x80)
+            --head;
+        while (tail < where.size() && (static_cast<unsigned char>(where[tail]) & 0xC0) == 0x80)
+            ++tail;
+        where = where.substr(0, head) + " ... " + where.substr(tail);
+    }
+    firstError = fileName + ": " + (where.empty() ? "" : where + ": ") + std::string(message);
     return false;
 }
 
@@ -65,7 +80,7 @@ bool FieldList::ReadAll(void* self, const json& object, ReadContext& ctx, const 
         std::string known;
         for (const FieldInfo& f : list)
             known += (known.empty() ? "" : ", ") + f.name;
-        ReadContext::Scope scope(ctx, "." + key);
+        ReadContext::Scope scope(ctx, "." + KeyForPath(key));
         return ctx.Fail("unknown field; " + typeName + " has " + (known.empty() ? "no fields" : known));
     }
     for (const FieldInfo& f : list) {
@@ -79,7 +94,16 @@ bool FieldList::ReadAll(void* self, const json& object, ReadContext& ctx, const 
         if (!f.read(self, *it, ctx))
             return false;
     }
-    return true;
+    const std::string complaint = CheckAll(self);
+    return complaint.empty() || ctx.Fail(complaint);
+}
+
+std::string FieldList::CheckAll(const void* self) const
+{
+    for (const auto& rule : rules)
+        if (std::string complaint = rule(self); !complaint.empty())
+            return complaint;
+    return "";
 }
 
 void FieldList::WriteAll(const void* self, json& out, WriteContext& ctx) const
@@ -88,6 +112,8 @@ void FieldList::WriteAll(const void* self, json& out, WriteContext& ctx) const
         WriteContext::PathScope scope(ctx, "." + f.name);
         out[f.name] = f.write(self, ctx);
     }
+    if (const std::string complaint = CheckAll(self); !complaint.empty())
+        ctx.Fail(complaint);
 }
 
 void FieldList::CopyAll(void* self, const void* source, const RemapFn& map) const
@@ -125,6 +151,10 @@ bool ReadNumbers(const json& v, float* out, int count, ReadContext& ctx)
         if (!v[i].is_number())
             return ctx.Fail(expected);
         out[i] = v[i].get<float>();
+        if (!std::isfinite(out[i])) { // 1e39 is a double but no float
+            ReadContext::Scope scope(ctx, "[" + std::to_string(i) + "]");
+            return ctx.Fail("the number is out of range");
+        }
     }
     return true;
 }
@@ -200,7 +230,7 @@ bool ReadReference(const json& value, Object*& out, ReadContext& ctx, std::type_
         std::string error;
         found = ctx.resources() ? ctx.resources()->TryLoadTemplate(path, error) : nullptr;
         if (!found)
-            return ctx.Fail("names the template \"" + path + "\", which cannot be loaded: " + error);
+            return ctx.Fail("names the template " + QuoteForLog(path) + ", which cannot be loaded: " + error);
     } else {
         return ctx.Fail("expected an id, {\"asset\": \"path of a template\"} or null");
     }
@@ -245,7 +275,7 @@ std::shared_ptr<void> ReadAsset(const json& value, ReadContext& ctx, std::type_i
         const std::string typeName = value["type"].get<std::string>();
         const TypeInfo* info = TypeRegistry::Find(typeName);
         if (!info || !info->readAsset) {
-            ctx.Fail("\"" + typeName + "\" is not an asset type");
+            ctx.Fail(QuoteForLog(typeName) + " is not an asset type");
             return nullptr;
         }
         if (info->type != wanted) {

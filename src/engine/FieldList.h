@@ -76,8 +76,19 @@ public:
         return list.back();
     }
 
+    // A rule over the fields together ("every line a condition names exists"): "" when they
+    // agree, else the complaint. Reading runs it once every field is read and refuses the object
+    // with it; writing refuses to write an object that reading would refuse.
+    template <typename C>
+    void Check(std::function<std::string(const C& self)> rule)
+    {
+        rules.push_back([rule = std::move(rule)](const void* self) { return rule(*detail::SelfAs<C>(self)); });
+    }
+
     const std::vector<FieldInfo>& fields() const { return list; }
     const FieldInfo* Find(std::string_view name) const;
+    // The first complaint of the rules, or "".
+    std::string CheckAll(const void* self) const;
 
     // Reads a JSON object: every field that is not optional must be there, and no key may be
     // unknown (besides `reserved`). False after ctx.Fail.
@@ -89,6 +100,7 @@ public:
 
 private:
     std::vector<FieldInfo> list;
+    std::vector<std::function<std::string(const void* self)>> rules;
 };
 
 template <typename T>

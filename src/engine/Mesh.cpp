@@ -80,15 +80,20 @@ void Mesh::DescribeFields(FieldList& f)
 {
     f.Add("name", &Mesh::name).Optional();
     f.Add("vertices", &Mesh::vertexList);
-    f.Add("uv", &Mesh::uvList).Optional();
-    // Read last, when the vertices and texture coordinates are there to check against.
+    // Read after the vertices, which it is checked against.
+    f.Add("uv", &Mesh::uvList).Optional().read = [](void* self, const json& value, ReadContext& ctx) {
+        auto* mesh = static_cast<Mesh*>(self);
+        if (!FieldCodec<std::vector<glm::vec2>>::Read(value, mesh->uvList, ctx)) return false;
+        if (!mesh->uvList.empty() && mesh->uvList.size() != mesh->vertexList.size())
+            return ctx.Fail("the mesh has " + std::to_string(mesh->vertexList.size()) + " vertices but " +
+                            std::to_string(mesh->uvList.size()) + " texture coordinates");
+        return true;
+    };
+    // Read last, when the vertices are there to check against.
     f.Add("triangles", &Mesh::triangleList).read = [](void* self, const json& value, ReadContext& ctx) {
         auto* mesh = static_cast<Mesh*>(self);
         std::vector<int> triangles;
         if (!FieldCodec<std::vector<int>>::Read(value, triangles, ctx)) return false;
-        if (!mesh->uvList.empty() && mesh->uvList.size() != mesh->vertexList.size())
-            return ctx.Fail("the mesh has " + std::to_string(mesh->vertexList.size()) + " vertices but " +
-                            std::to_string(mesh->uvList.size()) + " texture coordinates");
         if (!mesh->SetTriangles(std::move(triangles)))
             return ctx.Fail("expected whole numbers in threes, each naming one of the " +
                             std::to_string(mesh->vertexList.size()) + " vertices");

@@ -1,9 +1,11 @@
 #include "engine/Resources.h"
 
+#include "core/Format.h"
 #include "core/Log.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternals.h"
 #include "engine/FileBytes.h"
+#include "engine/JsonText.h"
 #include "engine/SceneFile.h"
 #include "engine/TypeRegistry.h"
 
@@ -94,10 +96,45 @@ void Resources::RegisterPathMakerErased(const std::string& prefix, std::type_ind
     PathMakers().insert_or_assign(prefix, PathMakerEntry{type, std::move(make)});
 }
 
+bool Resources::Resolve(const std::filesystem::path& root, std::string_view name, std::filesystem::path& file,
+                        std::string& error)
+{
+    const auto refuse = [&](const std::string& why) {
+        error = QuoteForLog(name) + ": " + why;
+        return false;
+    };
+    if (name.empty())
+        return refuse("a resources path cannot be empty");
+    if (name.size() > MAX_NAME)
+        return refuse("a resources path is at most " + std::to_string(MAX_NAME) + " characters long");
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return refuse("a resources path cannot hold control characters");
+    if (name.find('\\') != std::string_view::npos)
+        return refuse("a resources path separates its folders with \"/\", not \"\\\"");
+    if (name.front() == '/' || name.find(':') != std::string_view::npos)
+        return refuse("a resources path is relative to the assets folder, not absolute");
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view step = name.substr(start, end - start);
+        if (step == "..")
+            return refuse("a resources path cannot step out of the assets folder with \"..\"");
+        if (step.empty() || step == ".")
+            return refuse("a resources path has no empty or \".\" folders");
+        start = end + 1;
+    }
+    file = root / std::filesystem::path(std::string(name));
+    return true;
+}
+
 bool Resources::ReadFile(const std::string& relativePath, std::string& contents, std::string& error) const
 {
-    const std::filesystem::path file = rootPath / relativePath;
-    std::FILE* probe = std::fopen(file.string().c_str(), "rb");
+    std::filesystem::path file;
+    if (!Resolve(rootPath, relativePath, file, error))
+        return false;
+    std::error_code ec;
+    // A folder may open as a file that reads nothing on some systems; it is no file to read.
+    std::FILE* probe = std::filesystem::is_directory(file, ec) ? nullptr : std::fopen(file.string().c_str(), "rb");
     if (probe == nullptr) {
         error = relativePath + ": cannot be read (looked under " + rootPath.string() + ")";
         return false;
@@ -124,14 +161,17 @@ std::shared_ptr<void> Resources::LoadErased(std::string_view pathView, std::type
         return nullptr;
     }
 
-    if (Refuse(loading, path, error))
+    // A made asset is drawn from its name and reads no file; any other name stays inside the
+    // assets folder.
+    const auto maker = std::find_if(PathMakers().begin(), PathMakers().end(),
+                                    [&](const auto& entry) { return path.rfind(entry.first, 0) == 0; });
+    std::filesystem::path resolved;
+    if ((maker == PathMakers().end() && !Resolve(rootPath, path, resolved, error)) || Refuse(loading, path, error))
         return nullptr;
     LoadingMark mark(loading, path);
     std::shared_ptr<void> asset;
     std::type_index found = typeid(void);
     const std::filesystem::path jsonFile = path + ".json";
-    const auto maker = std::find_if(PathMakers().begin(), PathMakers().end(),
-                                    [&](const auto& entry) { return path.rfind(entry.first, 0) == 0; });
     if (maker != PathMakers().end()) {
         if (maker->second.type != type) {
             error = path + ": is a " + TypeNameOf(maker->second.type) + ", not a " + TypeNameOf(type);
@@ -145,9 +185,9 @@ std::shared_ptr<void> Resources::LoadErased(std::string_view pathView, std::type
         std::string text;
         if (!ReadFile(jsonFile.string(), text, error))
             return nullptr;
-        const json doc = json::parse(text, nullptr, false);
-        if (doc.is_discarded()) {
-            error = jsonFile.string() + ": is not well-formed JSON";
+        json doc;
+        if (!ParseJson(text, doc, error)) {
+            error = jsonFile.string() + ": " + error;
             return nullptr;
         }
         if (doc.is_object() && doc.contains("objects")) {
@@ -161,7 +201,7 @@ std::shared_ptr<void> Resources::LoadErased(std::string_view pathView, std::type
         const std::string typeName = doc["type"].get<std::string>();
         const TypeInfo* info = TypeRegistry::Find(typeName);
         if (!info || !info->readAsset) {
-            error = jsonFile.string() + ": type: \"" + typeName + "\" is not an asset type";
+            error = jsonFile.string() + ": type: " + QuoteForLog(typeName) + " is not an asset type";
             return nullptr;
         }
         if (info->type != type) {
@@ -229,16 +269,17 @@ GameObject* Resources::TryLoadTemplate(std::string_view pathView, std::string& e
         error = path + ": is a " + TypeNameOf(it->second.type) + ", not a template";
         return nullptr;
     }
-    if (Refuse(loading, path, error))
+    std::filesystem::path resolved;
+    if (!Resolve(rootPath, path, resolved, error) || Refuse(loading, path, error))
         return nullptr;
     LoadingMark mark(loading, path);
     const std::string file = path + ".json";
     std::string text;
     if (!ReadFile(file, text, error))
         return nullptr;
-    const json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = file + ": is not well-formed JSON";
+    json doc;
+    if (!ParseJson(text, doc, error)) {
+        error = file + ": " + error;
         return nullptr;
     }
     return ReadTemplate(path, doc, error);
@@ -255,7 +296,7 @@ GameObject* Resources::ReadTemplate(const std::string& path, const json& doc, st
 {
     const std::string file = path + ".json";
     if (doc.is_object() && doc.contains("type") && !doc.contains("objects")) {
-        error = path + ": is an asset of type " + doc["type"].dump() + ", not a template";
+        error = path + ": is an asset of type " + JsonForLog(doc["type"]) + ", not a template";
         return nullptr;
     }
     std::vector<GameObject*> roots;

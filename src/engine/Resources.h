@@ -81,6 +81,15 @@ public:
     // Reads a whole file under the root; false with `error` set when it cannot.
     bool ReadFile(const std::string& relativePath, std::string& contents, std::string& error) const;
 
+    // Resources paths come from files and links, so this is the one place a name becomes a file:
+    // `root` / `name` when the name stays inside the root, else false with `error`. Refused:
+    // empty, absolute ("/x", "C:x"), a "..", "." or empty step, a backslash, control characters,
+    // and names longer than MAX_NAME. Links placed inside the root are followed; they are part
+    // of the installed game.
+    static constexpr std::size_t MAX_NAME = 200;
+    static bool Resolve(const std::filesystem::path& root, std::string_view name, std::filesystem::path& file,
+                        std::string& error);
+
     // A loader for files of an extension (".png"): bytes to asset, or null with `error` set.
     using FileLoader =
         std::function<std::shared_ptr<void>(const std::vector<unsigned char>& bytes, const std::string& file, std::string& error)>;

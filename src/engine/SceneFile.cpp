@@ -1,9 +1,11 @@
 #include "engine/SceneFile.h"
 
+#include "core/Format.h"
 #include "core/Log.h"
 #include "engine/Engine.h"
 #include "engine/EngineInternals.h"
 #include "engine/FileBytes.h"
+#include "engine/JsonText.h"
 #include "engine/Resources.h"
 #include "engine/TypeRegistry.h"
 
@@ -33,7 +35,7 @@ bool CheckKeys(const json& object, const std::vector<std::string>& allowed, Read
             std::string list;
             for (const auto& a : allowed)
                 list += (list.empty() ? "" : ", ") + a;
-            ReadContext::Scope scope(ctx, "." + key);
+            ReadContext::Scope scope(ctx, "." + KeyForPath(key));
             return ctx.Fail(std::string("unknown key; ") + what + " has " + list);
         }
     return true;
@@ -87,9 +89,15 @@ public:
         return true;
     }
 
-    // Makes the object and its components (fields come later, once every id is known).
-    GameObject* Create(const json& object, Transform* parent)
+    // Makes the object and its components (fields come later, once every id is known). `depth`
+    // is the object's depth in the document (the file, "objects", the object), which bounds the
+    // recursion for documents that were never text.
+    GameObject* Create(const json& object, Transform* parent, int depth = 3)
     {
+        if (depth > MAX_JSON_DEPTH) {
+            ctx.Fail("nests deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
+            return nullptr;
+        }
         if (!object.is_object()) {
             ctx.Fail("expected an object");
             return nullptr;
@@ -136,7 +144,7 @@ public:
             }
             for (std::size_t i = 0; i < it->size(); ++i) {
                 ReadContext::Scope c(ctx, "[" + std::to_string(i) + "]");
-                if (!Create((*it)[i], o->transform()))
+                if (!Create((*it)[i], o->transform(), depth + 2))
                     return nullptr;
             }
         }
@@ -152,7 +160,7 @@ public:
         const TypeInfo* info = TypeRegistry::Find(typeName);
         if (!info || !info->addComponent) {
             ReadContext::Scope s(ctx, ".type");
-            return ctx.Fail("unknown component type \"" + typeName + "\"; known types: " + TypeRegistry::KnownComponentNames());
+            return ctx.Fail("unknown component type " + QuoteForLog(typeName) + "; known types: " + TypeRegistry::KnownComponentNames());
         }
         ReadContext::Scope named(ctx, " (" + typeName + ")");
         Component* component = info->addComponent(*o);
@@ -195,6 +203,7 @@ public:
 
 bool SceneReader::ReadFile(const std::string& file, std::vector<GameObject*>& roots, std::string* error)
 {
+    roots.clear();
     std::string text, problem;
     if (!engine.resources().ReadFile(file, text, problem)) {
         if (error)
@@ -203,17 +212,9 @@ bool SceneReader::ReadFile(const std::string& file, std::vector<GameObject*>& ro
             Log::Error(problem);
         return false;
     }
-    const json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        // Parse again with exceptions for the place of the fault.
-        std::string where;
-        try {
-            const json again = json::parse(text);
-            (void)again;
-        } catch (const json::parse_error& e) {
-            where = " (at byte " + std::to_string(e.byte) + ")";
-        }
-        problem = file + ": is not well-formed JSON" + where;
+    json doc;
+    if (!ParseJson(text, doc, problem)) {
+        problem = file + ": " + problem;
         if (error)
             *error = problem;
         else

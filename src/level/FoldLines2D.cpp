@@ -42,6 +42,18 @@ Pair2D FoldLines2D::normalize() const
     return Pair2D(Vector2D::New(middle - half), Vector2D::New(middle + half));
 }
 
+std::string FoldLines2D::CheckNamedLines(const std::vector<int>& named, int self, int lineCount)
+{
+    for (const int line : named) {
+        if (line < 0 || line >= lineCount)
+            return "names line " + std::to_string(line) + ", the level has " + std::to_string(lineCount) +
+                   (lineCount == 1 ? " line" : " lines");
+        if (line == self)
+            return "names the line itself";
+    }
+    return "";
+}
+
 std::string FoldLines2D::ToString() const
 {
     std::string out = "[";

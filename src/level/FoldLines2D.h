@@ -32,6 +32,11 @@ public:
     // "[1,2] [0]": the show list, then the win list.
     std::string ToString() const;
 
+    // "" when every line in `named` is one of a level's `lineCount` lines and not line `self`;
+    // else the complaint ("names line 99, the level has 5 lines"). A condition on a line that
+    // does not exist would leave the level unwinnable, so files that have one are refused.
+    static std::string CheckNamedLines(const std::vector<int>& named, int self, int lineCount);
+
     // In level files: "line" {"A": [x, y], "B": [x, y]}, the two lists optional.
     static void DescribeFields(FieldList& f);
 };

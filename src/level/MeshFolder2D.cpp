@@ -16,6 +16,18 @@ void MeshFolder2D::DescribeFields(FieldList& f)
     f.Add("handleRadius", &MeshFolder2D::handleRadius).Optional();
     f.Add("showPolygonOutline", &MeshFolder2D::showPolygonOutline).Optional();
     f.Add("showFoldLine", &MeshFolder2D::showFoldLine).Optional();
+    f.Check<MeshFolder2D>([](const MeshFolder2D& folder) {
+        const int count = static_cast<int>(folder.foldLines.size());
+        for (int i = 0; i < count; ++i) {
+            const FoldLines2D& line = folder.foldLines[static_cast<std::size_t>(i)];
+            const std::string field = "foldLines[" + std::to_string(i) + "].";
+            if (auto show = FoldLines2D::CheckNamedLines(line.conditionShowLineList, i, count); !show.empty())
+                return field + "conditionShowLineList " + show;
+            if (auto win = FoldLines2D::CheckNamedLines(line.conditionWinLineList, i, count); !win.empty())
+                return field + "conditionWinLineList " + win;
+        }
+        return std::string();
+    });
 }
 
 bool MeshFolder2D::CheckPointIndex(int index, int size, const char* operation) const

@@ -150,11 +150,11 @@ std::vector<glm::vec2> TexturePieceCreator::GetMeshUV(BasePiece& piece, const Po
 std::string TexturePieceCreator::CheckAuthoredUV() const
 {
     if (listUVMesh.size() != pieceCache.size())
-        return name() + ": listUVMesh has " + std::to_string(listUVMesh.size()) + " entries for " +
+        return "listUVMesh has " + std::to_string(listUVMesh.size()) + " entries for " +
                std::to_string(pieceCache.size()) + " pieces";
     for (std::size_t i = 0; i < listUVMesh.size() && i < polygonCache.size(); ++i)
         if (polygonCache[i] && listUVMesh[i].uv.size() != polygonCache[i]->pointsList.size())
-            return name() + ": listUVMesh[" + std::to_string(i) + "] has " + std::to_string(listUVMesh[i].uv.size()) +
+            return "listUVMesh[" + std::to_string(i) + "] has " + std::to_string(listUVMesh[i].uv.size()) +
                    " coordinates for an outline of " + std::to_string(polygonCache[i]->pointsList.size()) + " points";
     return "";
 }
@@ -168,6 +168,7 @@ void TexturePieceCreator::DescribeFields(FieldList& f)
     f.Add("slicedPieces", &TexturePieceCreator::slicedPieces).Optional();
     f.Add("slicedPolygons", &TexturePieceCreator::slicedPolygons).Optional();
     f.Add("listUVMesh", &TexturePieceCreator::listUVMesh).Optional();
+    f.Check<TexturePieceCreator>([](const TexturePieceCreator& layer) { return layer.CheckAuthoredUV(); });
 }
 
 } // namespace crease

@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/Log.h"
 #include "engine/FileBytes.h"
+#include "engine/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -87,7 +88,7 @@ std::string Described(const nlohmann::json& value, Kind kind)
         return value.is_number() ? "a number" : value.is_boolean() ? "true or false" : "null";
     if (value.is_string())
         return QuoteForLog(value.get<std::string>());
-    return value.dump();
+    return JsonForLog(value);
 }
 
 std::string ValueText(const Settings& settings, const Field& field)
@@ -150,15 +151,11 @@ Settings Settings::FromText(const std::string* text, std::string_view fileName, 
     } else {
         nlohmann::json root;
         std::string broken;
-        try {
-            root = nlohmann::json::parse(*text);
-            if (!root.is_object())
-                broken = "the file must hold one JSON object";
-        } catch (const nlohmann::json::parse_error& error) {
-            // Without the library's "[json.exception.parse_error.101] " tag.
-            broken = error.what();
-            if (const auto tag = broken.find("] "); broken.starts_with("[json.") && tag != std::string::npos)
-                broken.erase(0, tag + 2);
+        if (!ParseJson(*text, root, broken)) {
+            if (broken.starts_with("is "))
+                broken.erase(0, 3); // "is not valid: not well-formed JSON (at byte 9)"
+        } else if (!root.is_object()) {
+            broken = "the file must hold one JSON object";
         }
         if (!broken.empty()) {
             Log::Error(Format("settings: \"{0}\" is not valid: {1}; every setting takes its safe default", fileName, broken));

@@ -75,7 +75,11 @@ TEST(CompileSourceText, BadSourcesAreRefusedWithTheFieldThatIsWrong)
         {std::string(40, '[') + std::string(40, ']'), "Shared.json: nests deeper than 16 levels (at byte 17)"},
         {"[1, 2]", ""},
         {with("\"Pictures/Level1\"", "\"Pictures/Nowhere\""), "Shared.json: picture "},
-        {with("\"Pictures/Level1\"", "\"../../etc/passwd\""), "Shared.json: picture "},
+        {with("\"Pictures/Level1\"", "\"../../etc/passwd\""),
+         R"(Shared.json: picture "../../etc/passwd": a resources path cannot step out of the assets folder with "..")"},
+        {with("\"Pictures/Level1\"", "\"/etc/passwd\""),
+         R"(Shared.json: picture "/etc/passwd": a resources path is relative to the assets folder, not absolute)"},
+        {R"({"outline": [[1e400, 0]]})", "Shared.json: outline[0][0]: the number 1e400 is out of range (at byte 19)"},
         {with("\"Pictures/Level1\"", "\"Pictures/Level2\""), "Shared.json: picture is "},
     };
     for (const auto& c : cases) {

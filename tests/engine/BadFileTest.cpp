@@ -45,6 +45,14 @@ protected:
 
 TEST_F(BadFileTest, EachFaultGivesOneErrorNamingFileAndFieldAndLoadsNothing)
 {
+    const std::string deepHead = R"({"objects": [)", deepStep = R"({"children": [)";
+    std::string deep = deepHead;
+    for (int i = 0; i < 8000; ++i)
+        deep += deepStep;
+    deep += "{}";
+    for (int i = 0; i < 8000; ++i)
+        deep += "]}";
+    deep += "]}";
     struct Case {
         std::string contents; // empty: no file at all
         std::string error;    // exact, or a prefix when it ends in "..."
@@ -98,6 +106,25 @@ TEST_F(BadFileTest, EachFaultGivesOneErrorNamingFileAndFieldAndLoadsNothing)
         {(obj + R"({"type": "Dressed", "config": 3})" + end),
          "scenes/Bad.json: objects[0].components[0] (Dressed).config: expected the resources path of a TestConfig (a "
          "text), an inline asset or null"},
+        // Files made to hurt: still one short line.
+        // The 129th bracket is the 64th object's.
+        {deep, "scenes/Bad.json: nests deeper than 128 levels (at byte " +
+                   std::to_string(deepHead.size() + 63 * deepStep.size() + 1) + ")"},
+        {R"({"objects": [{"transform": {"position": [0, 1e400, 0]}}]})",
+         "scenes/Bad.json: objects[0].transform.position[1]: the number 1e400 is out of range (at byte 49)"},
+        {R"({"objects": [{"id": -1e400}]})", "scenes/Bad.json: objects[0].id: the number -1e400 is out of range (at byte 26)"},
+        {R"({"objects": [{"transform": {"position": [0, 1e39, 0]}}]})",
+         "scenes/Bad.json: objects[0].transform.position[1]: the number is out of range"},
+        {(obj + R"({"type": "Dressed", "turn": [0, 0, 1e39]})" + end),
+         "scenes/Bad.json: objects[0].components[0] (Dressed).turn[2]: the number is out of range"},
+        // A line break in a key or a type name cannot start a line of its own.
+        {R"({"objects": [{"na\nme": 1}]})",
+         "scenes/Bad.json: objects[0].\"na\\nme\": unknown key; an object has id, name, active, transform, components, children"},
+        {(obj + R"({"type": "Nope\nerror: forged"})" + end),
+         R"(scenes/Bad.json: objects[0].components[0].type: unknown component type "Nope\nerror: forged"; known types: ...)"},
+        {(obj + R"({"type": ")" + std::string(100000, 'x') + R"("})" + end),
+         "scenes/Bad.json: objects[0].components[0].type: unknown component type \"" + std::string(80, 'x') +
+             "...\" (100000 bytes); known types: ..."},
     };
     const std::size_t liveBefore = ObjectSlots::LiveCount();
     for (const Case& c : cases) {
@@ -116,12 +143,76 @@ TEST_F(BadFileTest, EachFaultGivesOneErrorNamingFileAndFieldAndLoadsNothing)
         } else {
             EXPECT_EQ(text, c.error);
         }
+        EXPECT_LT(text.size(), 1000u);
         EXPECT_EQ(engine.activeScene().name(), "Good");
         EXPECT_NE(engine.Find("Keep"), nullptr);
         EXPECT_EQ(ObjectSlots::LiveCount(), liveBefore) << "nothing half-way: " << c.error;
         EXPECT_TRUE(MarkerJournal().empty()) << "no hook ran for a part of a bad file: " << c.error;
         EXPECT_TRUE(engine.CheckInvariants().empty());
     }
+}
+
+// A document built in memory, never text, is bounded by the tree reader itself.
+TEST_F(BadFileTest, ADeepTreeBuiltInMemoryIsRefusedAtItsDepth)
+{
+    nlohmann::json doc = {{"objects", nlohmann::json::array({nlohmann::json::object()})}};
+    nlohmann::json* at = &doc["objects"][0];
+    for (int i = 0; i < 10000; ++i) {
+        (*at)["children"] = nlohmann::json::array({nlohmann::json::object()});
+        at = &(*at)["children"][0];
+    }
+    const std::size_t liveBefore = ObjectSlots::LiveCount();
+    std::vector<GameObject*> roots;
+    std::string error;
+    EXPECT_FALSE(SceneReader(engine).Read(doc, "built.json", roots, &error));
+    EXPECT_TRUE(roots.empty());
+    EXPECT_TRUE(error.starts_with("built.json: objects[0].children[0].children[0]")) << error;
+    EXPECT_TRUE(error.ends_with(".children[0]: nests deeper than 128 levels")) << error;
+    EXPECT_LT(error.size(), 300u);
+    EXPECT_EQ(ObjectSlots::LiveCount(), liveBefore);
+}
+
+// Names in files stay inside the assets folder, even where the file they would reach exists.
+TEST_F(BadFileTest, ResourceNamesThatLeaveTheAssetsFolderAreRefused)
+{
+    Write("Inside.json", R"({"type": "TestConfig", "level": 1, "lineTemplate": null})");
+    const std::string obj = R"({"objects": [{"name": "A", "components": [{"type": "Dressed", "config": )";
+    const std::string end = "}]}]}";
+    const std::string field = "scenes/Bad.json: objects[0].components[0] (Dressed).config: ";
+    struct Case {
+        std::string name;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"../outside/Evil", R"("../outside/Evil": a resources path cannot step out of the assets folder with "..")"},
+        {"scenes/../Inside", R"("scenes/../Inside": a resources path cannot step out of the assets folder with "..")"},
+        {root.string() + "/Inside", "\"" + root.string() + "/Inside\": a resources path is relative to the assets folder, not absolute"},
+        {"C:Inside", R"("C:Inside": a resources path is relative to the assets folder, not absolute)"},
+        {"scenes\\\\..\\\\Inside", R"("scenes\\..\\Inside": a resources path separates its folders with "/", not "\")"},
+        {"./Inside", R"("./Inside": a resources path has no empty or "." folders)"},
+        {"scenes//Inside", R"("scenes//Inside": a resources path has no empty or "." folders)"},
+        {"Inside\\u0000", R"("Inside\x00": a resources path cannot hold control characters)"},
+        {"", R"("": a resources path cannot be empty)"},
+        {std::string(300, 'a'), "\"" + std::string(80, 'a') + "...\" (300 bytes): a resources path is at most 200 characters long"},
+    };
+    for (const Case& c : cases) {
+        Write("scenes/Bad.json", obj + "\"" + c.name + "\"" + end);
+        LogCapture log;
+        EXPECT_FALSE(engine.LoadScene("Bad")) << c.name;
+        EXPECT_EQ(log.Texts(), std::vector<std::string>{field + c.error});
+    }
+    // The same for a template reference and for the scene's own name.
+    Write("scenes/Bad.json", R"({"objects": [{"components": [{"type": "Marker", "tag": "a", "partner": {"asset": "../Ping"}}]}]})");
+    LogCapture log;
+    EXPECT_FALSE(engine.LoadScene("Bad"));
+    EXPECT_FALSE(engine.LoadScene("../scenes/Good"));
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>{
+                               R"(scenes/Bad.json: objects[0].components[0] (Marker).partner: names the template "../Ping", )"
+                               R"(which cannot be loaded: "../Ping": a resources path cannot step out of the assets folder with "..")",
+                               R"("scenes/../scenes/Good.json": a resources path cannot step out of the assets folder with "..")"}));
+    EXPECT_NE(engine.Find("Keep"), nullptr);
+    // A good name still loads.
+    EXPECT_NE(engine.resources().Load<TestConfig>("Inside"), nullptr);
 }
 
 TEST_F(BadFileTest, DamagedCopiesOfAGoodFileNeverCrashOrLeaveObjectsBehind)
@@ -184,7 +275,7 @@ TEST_F(BadFileTest, AssetFilesCheckTheirTypeAndFields)
         {"A.json", R"({"level": 1})", R"(A.json: expected an object with a "type" naming its asset type)"},
         {"B.json", R"({"type": "Marker"})", R"(B.json: type: "Marker" is not an asset type)"},
         {"C.json", R"({"type": "TestConfig", "level": 1})", "C.json: .lineTemplate: missing; every field of TestConfig must be given"},
-        {"D.json", "{oops", "D.json: is not well-formed JSON"},
+        {"D.json", "{oops", "D.json: is not well-formed JSON (at byte 2)"},
     };
     for (const Case& c : cases) {
         Write(c.file, c.contents);

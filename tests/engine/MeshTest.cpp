@@ -60,15 +60,15 @@ TEST(MeshTest, ReadsItsAssetFormAndRefusesTrianglesPastItsVertices)
     };
     const Case cases[] = {
         {R"({"type": "Mesh", "vertices": [[0, 0, 0], [0, 1, 0], [1, 1, 0]], "triangles": [0, 1, 3]})",
-         "expected whole numbers in threes, each naming one of the 3 vertices"},
+         "Levels/Level1.json: .triangles: expected whole numbers in threes, each naming one of the 3 vertices"},
+        // The error names the field that is wrong, not the one read after it.
         {R"({"type": "Mesh", "vertices": [[0, 0, 0], [0, 1, 0], [1, 1, 0]], "uv": [[0, 0]], "triangles": [0, 1, 2]})",
-         "the mesh has 3 vertices but 1 texture coordinates"},
+         "Levels/Level1.json: .uv: the mesh has 3 vertices but 1 texture coordinates"},
     };
     for (const Case& c : cases) {
         ReadContext bad("Levels/Level1.json", nullptr);
         EXPECT_EQ(type->readAsset(nlohmann::json::parse(c.json), bad), nullptr);
-        EXPECT_NE(bad.error().find(c.error), std::string::npos) << bad.error();
-        EXPECT_NE(bad.error().find("triangles"), std::string::npos) << bad.error();
+        EXPECT_EQ(bad.error(), c.error);
     }
 }
 

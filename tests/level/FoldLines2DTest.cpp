@@ -1,6 +1,15 @@
 #include "level/FoldLines2D.h"
 
+#include "engine/Engine.h"
+#include "engine/Resources.h"
+#include "engine/SceneFile.h"
+#include "level/LevelTypes.h"
+
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace crease {
 namespace {
@@ -86,6 +95,40 @@ TEST(FoldLineNormalize, IsAUnitSegmentOnTheMidpointPointingTheSameWay)
         EXPECT_NEAR(unit.B->x, c.expectB.x, 1e-6) << line.line.ToString();
         EXPECT_NEAR(unit.B->y, c.expectB.y, 1e-6) << line.line.ToString();
         EXPECT_NE(unit.A, line.line.A) << "a new segment, the line's own points untouched";
+    }
+}
+
+// A condition on a line the level lacks would make it unwinnable: the level file is refused.
+TEST(FoldLineConditions, ALevelFileNamingALineItLacksIsRefused)
+{
+    RegisterLevelTypes();
+    Engine engine;
+    engine.resources().SetRoot(CREASE_SOURCE_DIR "/tests/level/fixtures");
+    nlohmann::json good;
+    std::ifstream(CREASE_SOURCE_DIR "/tests/level/fixtures/Levels/TwoLines.json") >> good;
+    nlohmann::json& lines = good["objects"][0]["components"][1]["foldLines"];
+    ASSERT_EQ(lines.size(), 2u);
+    struct Case {
+        const char* list;
+        std::vector<int> named;
+        std::string error; // empty: the file loads
+    };
+    const std::string at = "Levels/TwoLines.json: objects[0].components[1] (MeshFolder2D): foldLines[1].";
+    const Case cases[] = {
+        {"conditionWinLineList", {99}, at + "conditionWinLineList names line 99, the level has 2 lines"},
+        {"conditionShowLineList", {0, -1}, at + "conditionShowLineList names line -1, the level has 2 lines"},
+        {"conditionWinLineList", {1}, at + "conditionWinLineList names the line itself"},
+        {"conditionWinLineList", {0}, ""},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json document = good;
+        document["objects"][0]["components"][1]["foldLines"][1][c.list] = c.named;
+        std::vector<GameObject*> roots;
+        std::string error;
+        EXPECT_EQ(SceneReader(engine).Read(document, "Levels/TwoLines.json", roots, &error), c.error.empty());
+        EXPECT_EQ(error, c.error);
+        for (GameObject* root : roots)
+            engine.DestroyImmediate(root);
     }
 }
 

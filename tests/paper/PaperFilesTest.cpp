@@ -2,6 +2,9 @@
 
 #include "paper/PaperTypes.h"
 
+#include <fstream>
+#include <functional>
+
 namespace crease::test {
 namespace {
 
@@ -64,6 +67,43 @@ TEST_F(PaperFilesTest, ATemplateCarriesPreCutPiecesWithTheirLists)
     EXPECT_EQ(read->pieceCache[1]->mesh->mesh->uv(), layer->pieceCache[1]->mesh->mesh->uv());
     for (GameObject* r : roots)
         DestroyImmediate(r);
+}
+
+// Picture coordinates that do not match the pieces would leave a piece without a coordinate per
+// point: reading refuses such a file, and writing refuses to make one.
+TEST_F(PaperFilesTest, PictureCoordinatesThatDoNotMatchThePiecesAreRefused)
+{
+    nlohmann::json good;
+    std::ifstream(std::string(CREASE_SOURCE_DIR) + "/tests/paper/fixtures/PreCutPicture.json") >> good;
+    const std::string at = "PreCutPicture.json: objects[0].components[0] (TexturePieceCreator): ";
+    struct Case {
+        std::function<void(nlohmann::json& layer)> damage;
+        std::string error;
+    };
+    const Case cases[] = {
+        {[](nlohmann::json& layer) { layer["listUVMesh"][1]["uv"].erase(3); },
+         at + "listUVMesh[1] has 3 coordinates for an outline of 4 points"},
+        {[](nlohmann::json& layer) { layer["listUVMesh"].erase(1); }, at + "listUVMesh has 1 entries for 2 pieces"},
+        {[](nlohmann::json& layer) { layer.erase("listUVMesh"); }, at + "listUVMesh has 0 entries for 2 pieces"},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json document = good;
+        c.damage(document["objects"][0]["components"][0]);
+        std::vector<GameObject*> roots;
+        std::string error;
+        EXPECT_FALSE(SceneReader(engine).Read(document, "PreCutPicture.json", roots, &error));
+        EXPECT_EQ(error, c.error);
+    }
+
+    GameObject* source = engine.resources().LoadTemplate("PreCutPicture");
+    ASSERT_NE(source, nullptr);
+    source->GetComponent<TexturePieceCreator>()->listUVMesh[0].uv.pop_back();
+    nlohmann::json written;
+    LogCapture log;
+    EXPECT_FALSE(SceneWriter(engine).Write({source}, written, "Levels/Level1.json"));
+    EXPECT_EQ(log.Texts(LogLevel::Error),
+              std::vector<std::string>{"Levels/Level1.json: objects[0].components[0] (TexturePieceCreator): listUVMesh[0] "
+                                       "has 3 coordinates for an outline of 4 points"});
 }
 
 TEST_F(PaperFilesTest, AMalformedOutlineIsNamedWithItsField)

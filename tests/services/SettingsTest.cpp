@@ -146,6 +146,16 @@ TEST(Settings, BrokenFilesFallBackToSafeDefaults)
          "settings: \"a/settings.json\": ads.provider must be one of \"none\", \"house\" and \"web\", not \"House\"; using the safe default \"none\"", true},
         {"missing field", replaced("\"rewardedAdId\": \"r\"", "\"rewarded\": \"r\""),
          "settings: \"a/settings.json\": ads.rewardedAdId is missing; using the safe default \"\"", true},
+        {"number out of range", replaced("\"fillRate\": 0.5", "\"fillRate\": 1e400"),
+         "settings: \"a/settings.json\" is not valid: localAds.fillRate: the number 1e400 is out of range (at byte ", false},
+        {"float out of range", replaced("\"fillRate\": 0.5", "\"fillRate\": 1e300"),
+         "settings: \"a/settings.json\": localAds.fillRate must be a number from 0 to 1, not 1e+300; using the safe default 1", true},
+        {"nested too deep", replaced("\"fillRate\": 0.5", "\"fillRate\": " + std::string(100000, '[') + std::string(100000, ']')),
+         "settings: \"a/settings.json\" is not valid: nests deeper than 128 levels (at byte ", false},
+        // Deep but within the bound: the value is echoed cut, not whole.
+        {"nested deep", replaced("\"fillRate\": 0.5", "\"fillRate\": " + std::string(120, '[') + std::string(120, ']')),
+         "settings: \"a/settings.json\": localAds.fillRate must be a number from 0 to 1, not " + std::string(80, '[') +
+             "...", true},
     };
     const Settings defaults;
     const Env none;
@@ -158,6 +168,7 @@ TEST(Settings, BrokenFilesFallBackToSafeDefaults)
         EXPECT_TRUE(errors[0].starts_with(c.error)) << errors[0];
         EXPECT_EQ(errors[0].find("KEY-7f3a"), std::string::npos);
         EXPECT_EQ(errors[0].find('\n'), std::string::npos);
+        EXPECT_LT(errors[0].size(), 400u);
         EXPECT_EQ(log.Lines().size(), 1u);
         EXPECT_EQ(s.interstitialAdId, c.fileRead ? "i" : "");
         EXPECT_EQ(s.appOpenLoadDelay, c.fileRead ? 6.0f : defaults.appOpenLoadDelay);

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace crease::levels {
 namespace {
@@ -102,11 +105,17 @@ TEST(LevelSession, OpenSaysWhyALevelCannotBeHad)
     struct Case {
         std::string root, name, mentions;
     };
+    // A template that is not a level: the line pool's renderer, in a Levels folder of its own.
+    const std::filesystem::path other =
+        std::filesystem::temp_directory_path() / ("crease-session-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(other / "Levels");
+    std::filesystem::copy_file(kAssets + std::string("/Templates/FoldLine.json"), other / "Levels/FoldLine.json",
+                               std::filesystem::copy_options::overwrite_existing);
     const std::vector<Case> cases = {
         {kAssets, "Level404", "Levels/Level404"},
         {"/nonexistent/assets", "Level1", "/nonexistent/assets"},
-        // A template that is not a level: the line pool's renderer.
-        {CREASE_SOURCE_DIR "/assets/Templates/..", "../Templates/FoldLine", "BaseLevel"},
+        {other.string(), "FoldLine", "BaseLevel"},
+        {kAssets, "../Templates/FoldLine", "cannot step out of the assets folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,6 +123,7 @@ TEST(LevelSession, OpenSaysWhyALevelCannotBeHad)
         EXPECT_EQ(LevelSession::Open(c.root, c.name, error), nullptr);
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     }
+    std::filesystem::remove_all(other);
 }
 
 } // namespace
