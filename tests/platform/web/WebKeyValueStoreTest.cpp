@@ -241,5 +241,55 @@ TEST_F(StoreTest, StorageRefusingWritesAtStartStillGivesWhatItHolds)
     EXPECT_EQ(full.GetInt("current_level"), 5);
 }
 
+// Storage with a quota, as the browser's: a write that would pass it is refused.
+class FullStorage : public FakeStorage {
+public:
+    std::size_t quota = 0;
+    bool SetItem(const std::string& key, const std::string& value, std::string& error) override
+    {
+        std::size_t used = key.size() + value.size();
+        for (const auto& [k, v] : items)
+            if (k != key)
+                used += k.size() + v.size();
+        if (used > quota) {
+            error = "QuotaExceededError";
+            return false;
+        }
+        return FakeStorage::SetItem(key, value, error);
+    }
+};
+
+// A win's values go to local storage together: a write refused halfway puts back the ones before.
+TEST(WebStoreTransaction, ARefusedWriteLeavesEveryValueOfTheTransactionAsItWas)
+{
+    auto storage = std::make_shared<FullStorage>();
+    WebKeyValueStore store{storage};
+    storage->quota = 1000;
+    store.SetInt("current_level", 4);
+    store.SetText("theme_status", "0|1|");
+    storage->quota = 60; // room for these two only
+    LogCapture log;
+    {
+        KeyValueStore::Transaction together(store);
+        store.SetInt("current_level", 5);
+        store.SetInt("win_count", 5);
+        store.SetText("theme_status", "0|2|");
+    }
+    EXPECT_EQ(storage->items.at("crease:current_level"), "i:4");
+    EXPECT_FALSE(storage->items.contains("crease:win_count"));
+    EXPECT_EQ(storage->items.at("crease:theme_status"), "t:0|1|");
+    ASSERT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    EXPECT_NE(log.Texts(LogLevel::Error)[0].find("\"win_count\""), std::string::npos) << log.Texts(LogLevel::Error)[0];
+
+    storage->quota = 1000;
+    {
+        KeyValueStore::Transaction together(store);
+        store.SetInt("current_level", 5);
+        store.SetInt("win_count", 5);
+    }
+    EXPECT_EQ(storage->items.at("crease:current_level"), "i:5");
+    EXPECT_EQ(storage->items.at("crease:win_count"), "i:5");
+}
+
 } // namespace
 } // namespace crease
