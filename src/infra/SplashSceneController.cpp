@@ -1,6 +1,7 @@
 #include "infra/SplashSceneController.h"
 
 #include "engine/FrameSystems.h"
+#include "engine/KeyValueStore.h"
 #include "engine/SceneManager.h"
 #include "engine/Slider.h"
 #include "engine/TypeRegistry.h"
@@ -23,6 +24,8 @@ void SplashSceneController::Start() { StartSequence(this, Load()); }
 TimedSequence SplashSceneController::Load()
 {
     if (!PlayerSwitches::isFirstSetting()) {
+        // Together: the marker without the switches would start a new player with all off.
+        KeyValueStore::Transaction together;
         PlayerSwitches::isFirstSetting(true);
         PlayerSwitches::sound(1);
         PlayerSwitches::music(1);
