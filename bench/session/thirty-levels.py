@@ -33,28 +33,40 @@ def winning_order(lines):
     return folded
 
 
-def main(argv):
-    assets = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "assets")
+def panel_wins(assets):
+    """The win counts whose win opens a panel: theme unlocks, and the rating request."""
     with open(os.path.join(assets, "DataManager.json"), encoding="utf-8") as f:
         data = json.load(f)
     unlock_wins = {t["unlockCondtion"] for t in data["themes"] if t["unlockCondtion"] > 0}
-    rate_us = data.get("rateUsShowValue", RATE_US_WIN)
+    return unlock_wins, data.get("rateUsShowValue", RATE_US_WIN)
+
+
+def level_commands(assets, n, wins, unlock_wins, rate_us):
+    """Plays level n as the win that brings the win count to `wins`, and closes its panel."""
+    with open(os.path.join(assets, "LevelSources", f"Level{n}.json"), encoding="utf-8") as f:
+        source = json.load(f)
+    order = winning_order(source["foldLines"])
+    out = [f"# Level {n}: lines {', '.join(map(str, order))}"]
+    for k, line in enumerate(order):
+        fold = source["foldLines"][line]
+        x, y = (fold["A"][0] + fold["B"][0]) / 2, (fold["A"][1] + fold["B"][1]) / 2
+        out.append(f"tap {x:.3f} {y:.3f}")
+        out.append("wait 2.6" if k == len(order) - 1 else "wait 0.4")
+    # The rating request wins over a theme reached by the same win.
+    if wins == rate_us:
+        out += ["press Rate Later", "wait 0.5"]
+    elif wins in unlock_wins:
+        out += ["press Close Unlock", "wait 0.5"]
+    return out
+
+
+def main(argv):
+    assets = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "assets")
+    unlock_wins, rate_us = panel_wins(assets)
     out = ["# All thirty levels from the launch scene (bench/session/thirty-levels.py).",
            "wait 2.5", "wait 1"]
     for n in range(1, 31):
-        with open(os.path.join(assets, "LevelSources", f"Level{n}.json"), encoding="utf-8") as f:
-            source = json.load(f)
-        order = winning_order(source["foldLines"])
-        out.append(f"# Level {n}: lines {', '.join(map(str, order))}")
-        for k, line in enumerate(order):
-            fold = source["foldLines"][line]
-            x, y = (fold["A"][0] + fold["B"][0]) / 2, (fold["A"][1] + fold["B"][1]) / 2
-            out.append(f"tap {x:.3f} {y:.3f}")
-            out.append("wait 2.6" if k == len(order) - 1 else "wait 0.4")
-        if n in unlock_wins:
-            out += ["press Close Unlock", "wait 0.5"]
-        if n == rate_us:
-            out += ["press Rate Later", "wait 0.5"]
+        out += level_commands(assets, n, n, unlock_wins, rate_us)
     print("\n".join(out))
     return 0
 
