@@ -405,12 +405,14 @@ void SqliteKeyValueStore::StoreAll(const std::vector<Write>& writes)
     if (code == SQLITE_OK)
         return;
     const std::string key(failedKey);
+    const bool damaged = IsDamage(code);
+    if (!damaged)
+        Fail(writes.size() > 1 ? "write, with the values stored with it," : writes.front().second ? "write" : "delete", key, code);
     if (writes.size() > 1)
         Exec(db, "ROLLBACK");
     // The rebuilt file holds the session, these writes included.
-    if (IsDamage(code) && Recover(Format("writing key \"{0}\": {1}", key, sqlite3_errstr(code))))
-        return;
-    Fail(writes.size() > 1 ? "write, with the values stored with it," : "write", key, code);
+    if (damaged && !Recover(Format("writing key \"{0}\": {1}", key, sqlite3_errstr(code))))
+        Fail("write", key, code);
 }
 
 void SqliteKeyValueStore::Store(std::string_view key, const StoredValue& value) { StoreAll({Write(std::string(key), value)}); }

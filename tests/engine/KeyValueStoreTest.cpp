@@ -381,6 +381,30 @@ TEST(SqliteKeyValueStore, AFileDamagedWhileInUseIsRebuiltFromItsReadableRowsAndT
     EXPECT_EQ(aside, 1u);
 }
 
+// A refused write inside a transaction takes the others back with it: a win is stored whole or not.
+TEST(SqliteKeyValueStore, ATransactionLandsWholeOrNotAtAll)
+{
+    TempFolder folder;
+    const fs::path file = folder.path / "prefs.db";
+    auto store = SqliteKeyValueStore::Open(file);
+    store->SetInt("current_level", 4);
+    RawSql(file, "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'win_count' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    LogCapture log;
+    {
+        KeyValueStore::Transaction together(*store);
+        store->SetInt("current_level", 5);
+        store->SetInt("win_count", 5);
+    }
+    ASSERT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    EXPECT_TRUE(log.Texts(LogLevel::Error)[0].starts_with(
+        "saved data: cannot write, with the values stored with it, key \"win_count\" in \"" + file.string() + "\": refused"))
+        << log.Texts(LogLevel::Error)[0];
+    store.reset();
+    auto again = SqliteKeyValueStore::Open(file);
+    EXPECT_EQ(again->GetInt("current_level"), 4);
+    EXPECT_FALSE(again->Has("win_count"));
+}
+
 TEST(SqliteKeyValueStore, AFailedWriteIsAnErrorLineNamingTheKey)
 {
     TempFolder folder;
