@@ -138,27 +138,16 @@ void WebKeyValueStore::Remove(std::string_view key)
 
 void WebKeyValueStore::StoreAll(const std::vector<Write>& writes)
 {
-    std::vector<std::pair<std::string, std::optional<std::string>>> before;
     for (const auto& [key, value] : writes) {
-        const std::string item = StorageKey(key);
-        before.emplace_back(item, storage->GetItem(item));
-        std::string error;
         if (!value) {
-            storage->RemoveItem(item);
-        } else if (!storage->SetItem(item, Encode(*value), error)) {
-            for (auto it = before.rbegin(); it != before.rend(); ++it) {
-                std::string ignored;
-                if (it->second)
-                    storage->SetItem(it->first, *it->second, ignored);
-                else
-                    storage->RemoveItem(it->first);
-            }
-            Log::Error(Format("saved data: cannot write key \"{0}\" in the browser's local storage: {1}; the values stored "
-                              "with it are left as they were",
-                              key, error));
-            return;
+            Remove(key);
+            continue;
         }
+        values.insert_or_assign(key, *value);
+        unsaved.emplace(key);
     }
+    // One write of everything unsaved: all of it lands, or (refused) none of it.
+    WriteUnsaved();
 }
 
 } // namespace crease
