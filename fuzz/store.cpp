@@ -40,7 +40,8 @@ const fs::path& Folder()
     std::abort();
 }
 
-int Next(int value) { return static_cast<int>(static_cast<unsigned>(value) + 1u); }
+// The next count as a win makes it; the counters stop at their top.
+int Next(int value) { return value < PlayerPrefsManager::MAX_COUNT ? value + 1 : value; }
 
 } // namespace
 
