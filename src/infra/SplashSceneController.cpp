@@ -1,7 +1,6 @@
 #include "infra/SplashSceneController.h"
 
 #include "engine/FrameSystems.h"
-#include "engine/KeyValueStore.h"
 #include "engine/SceneManager.h"
 #include "engine/Slider.h"
 #include "engine/TypeRegistry.h"
@@ -24,8 +23,6 @@ void SplashSceneController::Start() { StartSequence(this, Load()); }
 TimedSequence SplashSceneController::Load()
 {
     if (!PlayerSwitches::isFirstSetting()) {
-        // Together: the marker without the switches would start a new player with all off.
-        KeyValueStore::Transaction together;
         PlayerSwitches::isFirstSetting(true);
         PlayerSwitches::sound(1);
         PlayerSwitches::music(1);
