@@ -2,6 +2,7 @@
 // saved value through the game's typed properties; then stores a win as the game does and reads it
 // back, from the open store and after reopening the file. Aborts when a value read after a write
 // is not the one written, or when a store that opened on a file without an error line lost it.
+#include "engine/Engine.h"
 #include "engine/KeyValueStore.h"
 #include "engine/SqliteKeyValueStore.h"
 #include "progress/PlayerPrefsManager.h"
@@ -48,6 +49,8 @@ int Next(int value) { return value < PlayerPrefsManager::MAX_COUNT ? value + 1 :
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace crease;
+    // The event bus a theme status change is posted on belongs to an engine.
+    static Engine engine;
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(Folder(), ignored))
         fs::remove(entry.path(), ignored);
