@@ -55,34 +55,55 @@ def drawn_middle(game, assets, script, index):
     return None
 
 
+def panel_wins(assets):
+    """The win counts whose win opens a panel: theme unlocks, and the rating request."""
+    with open(os.path.join(assets, "DataManager.json"), encoding="utf-8") as f:
+        data = json.load(f)
+    unlock_wins = {t["unlockCondtion"] for t in data["themes"] if t["unlockCondtion"] > 0}
+    return unlock_wins, data.get("rateUsShowValue", RATE_US_WIN)
+
+
+def level_commands(assets, n, wins, unlock_wins, rate_us, tap_point=None, before=()):
+    """Plays level n as the win that brings the win count to `wins`, and closes its panel.
+
+    `tap_point(script, line)` says where to tap a line after the commands so far (`before` and
+    this level's); without it the tap goes to the middle of the line as its source gives it."""
+    with open(os.path.join(assets, "LevelSources", f"Level{n}.json"), encoding="utf-8") as f:
+        source = json.load(f)
+    order = winning_order(source["foldLines"])
+    out = [f"# Level {n}: lines {', '.join(map(str, order))}"]
+    for k, line in enumerate(order):
+        if tap_point is None:
+            fold = source["foldLines"][line]
+            x, y = (fold["A"][0] + fold["B"][0]) / 2, (fold["A"][1] + fold["B"][1]) / 2
+        else:
+            point = tap_point(list(before) + out, line)
+            if point is None:
+                raise SystemExit(f"level {n}: line {line} is not drawn when its turn comes")
+            x, y = point
+        out.append(f"tap {x:.3f} {y:.3f}")
+        out.append("wait 2.6" if k == len(order) - 1 else "wait 0.4")
+    # The rating request wins over a theme reached by the same win.
+    if wins == rate_us:
+        out += ["press Rate Later", "wait 0.5"]
+    elif wins in unlock_wins:
+        out += ["press Close Unlock", "wait 0.5"]
+    return out
+
+
 def main(argv):
     if len(argv) < 2:
         sys.stderr.write("usage: thirty-levels.py CREASE [ASSETS] > session.script\n")
         return 2
     game = os.path.abspath(argv[1])
     assets = os.path.abspath(argv[2] if len(argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "..", "assets"))
-    with open(os.path.join(assets, "DataManager.json"), encoding="utf-8") as f:
-        data = json.load(f)
-    unlock_wins = {t["unlockCondtion"] for t in data["themes"] if t["unlockCondtion"] > 0}
-    rate_us = data.get("rateUsShowValue", RATE_US_WIN)
+    unlock_wins, rate_us = panel_wins(assets)
     out = ["# All thirty levels from the launch scene (bench/session/thirty-levels.py).",
            "wait 2.5", "wait 1"]
+    # Each tap goes where the game draws the line at that moment, not where the source has it.
+    drawn = lambda script, line: drawn_middle(game, assets, script, line)
     for n in range(1, 31):
-        with open(os.path.join(assets, "LevelSources", f"Level{n}.json"), encoding="utf-8") as f:
-            source = json.load(f)
-        order = winning_order(source["foldLines"])
-        out.append(f"# Level {n}: lines {', '.join(map(str, order))}")
-        for k, line in enumerate(order):
-            middle = drawn_middle(game, assets, out, line)
-            if middle is None:
-                raise SystemExit(f"level {n}: line {line} is not drawn when its turn comes")
-            x, y = middle
-            out.append(f"tap {x:.3f} {y:.3f}")
-            out.append("wait 2.6" if k == len(order) - 1 else "wait 0.4")
-        if n in unlock_wins:
-            out += ["press Close Unlock", "wait 0.5"]
-        if n == rate_us:
-            out += ["press Rate Later", "wait 0.5"]
+        out += level_commands(assets, n, n, unlock_wins, rate_us, drawn, out)
     print("\n".join(out))
     return 0
 

@@ -44,9 +44,64 @@ constexpr std::size_t QUOTED_BYTES = 60;
 
 } // namespace
 
+KeyValueStore::Transaction::Transaction() : pinned(CurrentStore()), store(*pinned) { ++store.transactionDepth; }
+
+KeyValueStore::Transaction::Transaction(KeyValueStore& s) : store(s) { ++store.transactionDepth; }
+
+KeyValueStore::Transaction::~Transaction()
+{
+    if (--store.transactionDepth > 0 || store.pending.empty())
+        return;
+    std::vector<Write> writes;
+    writes.swap(store.pending);
+    store.StoreAll(writes);
+}
+
+void KeyValueStore::StoreAll(const std::vector<Write>& writes)
+{
+    for (const auto& [key, value] : writes) {
+        if (value)
+            Store(key, *value);
+        else
+            Remove(key);
+    }
+}
+
+const KeyValueStore::Write* KeyValueStore::Pending(std::string_view key) const
+{
+    for (const Write& write : pending)
+        if (write.first == key)
+            return &write;
+    return nullptr;
+}
+
+void KeyValueStore::Hold(std::string_view key, std::optional<StoredValue> value)
+{
+    for (Write& write : pending)
+        if (write.first == key) {
+            write.second = std::move(value);
+            return;
+        }
+    pending.emplace_back(std::string(key), std::move(value));
+}
+
+std::optional<StoredValue> KeyValueStore::Read(std::string_view key)
+{
+    if (const Write* write = Pending(key))
+        return write->second;
+    return Load(key);
+}
+
+bool KeyValueStore::Has(std::string_view key)
+{
+    if (const Write* write = Pending(key))
+        return write->second.has_value();
+    return Contains(key);
+}
+
 int KeyValueStore::GetInt(std::string_view key, int defaultValue)
 {
-    const auto value = Load(key);
+    const auto value = Read(key);
     if (!value)
         return defaultValue;
     if (const int* i = std::get_if<int>(&*value))
@@ -66,7 +121,7 @@ int KeyValueStore::GetInt(std::string_view key, int defaultValue)
 
 float KeyValueStore::GetFloat(std::string_view key, float defaultValue)
 {
-    const auto value = Load(key);
+    const auto value = Read(key);
     if (!value)
         return defaultValue;
     if (const float* f = std::get_if<float>(&*value))
@@ -83,7 +138,7 @@ float KeyValueStore::GetFloat(std::string_view key, float defaultValue)
 
 std::string KeyValueStore::GetText(std::string_view key, std::string_view defaultValue)
 {
-    const auto value = Load(key);
+    const auto value = Read(key);
     if (!value)
         return std::string(defaultValue);
     if (const std::string* s = std::get_if<std::string>(&*value))
@@ -99,14 +154,20 @@ void KeyValueStore::Set(std::string_view key, const StoredValue& value)
 {
     if (auto it = warnedKeys.find(key); it != warnedKeys.end())
         warnedKeys.erase(it);
-    Store(key, value);
+    if (transactionDepth > 0)
+        Hold(key, value);
+    else
+        Store(key, value);
 }
 
 void KeyValueStore::Delete(std::string_view key)
 {
     if (auto it = warnedKeys.find(key); it != warnedKeys.end())
         warnedKeys.erase(it);
-    Remove(key);
+    if (transactionDepth > 0)
+        Hold(key, std::nullopt);
+    else
+        Remove(key);
 }
 
 void KeyValueStore::WarnDamaged(std::string_view key, std::string_view what)

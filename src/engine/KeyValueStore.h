@@ -5,7 +5,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace crease {
 
@@ -22,8 +24,30 @@ using StoredValue = std::variant<int, float, std::string>;
 // Backends: SqliteKeyValueStore (desktop), MemoryKeyValueStore (tests and fallback). The web build
 // adds one over the browser's local storage, which holds text only: it keeps the kind as a prefix
 // of the text and implements the same four raw operations.
+//
+// Values the game changes together are written inside a Transaction: they land together when it
+// ends, or (the process dying first) none of them does.
 class KeyValueStore {
 public:
+    // One write of a transaction: a value, or none for a delete.
+    using Write = std::pair<std::string, std::optional<StoredValue>>;
+
+    // While one is alive, writes to its store are held back (reads see them) and stored in one go
+    // when the outermost one ends. Main thread only, like the store.
+    class Transaction {
+    public:
+        // On the process-wide store; it stays alive until the end even if another is installed.
+        Transaction();
+        explicit Transaction(KeyValueStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        std::shared_ptr<KeyValueStore> pinned;
+        KeyValueStore& store;
+    };
+
     virtual ~KeyValueStore() = default;
 
     int GetInt(std::string_view key, int defaultValue = 0);
@@ -32,11 +56,11 @@ public:
     void SetInt(std::string_view key, int value) { Set(key, value); }
     void SetFloat(std::string_view key, float value) { Set(key, value); }
     void SetText(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
-    bool Has(std::string_view key) { return Contains(key); }
+    bool Has(std::string_view key);
     void Delete(std::string_view key);
 
     // The value as stored, of whatever kind, or none.
-    std::optional<StoredValue> Get(std::string_view key) { return Load(key); }
+    std::optional<StoredValue> Get(std::string_view key) { return Read(key); }
     void Set(std::string_view key, const StoredValue& value);
 
     // Reports damaged saved data: one warning per key until the key is written again, so a
@@ -67,11 +91,20 @@ protected:
     virtual bool Contains(std::string_view key) = 0;
     virtual void Remove(std::string_view key) = 0;
     void SetSaving(bool value) { saving = value; }
+    // Stores the writes of a transaction, in order, all or none. By default one by one, which is
+    // all or none for a backend that no process death can interrupt between two of its calls.
+    virtual void StoreAll(const std::vector<Write>& writes);
 
 private:
+    std::optional<StoredValue> Read(std::string_view key);
+    const Write* Pending(std::string_view key) const;
+    void Hold(std::string_view key, std::optional<StoredValue> value);
+
     std::set<std::string, std::less<>> warnedKeys;
     bool saving = true;
     bool toldNotSaving = false;
+    int transactionDepth = 0;
+    std::vector<Write> pending;
 };
 
 } // namespace crease

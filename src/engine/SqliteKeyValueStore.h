@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -24,9 +26,15 @@ public:
     // when none of these can be known.
     static std::filesystem::path DefaultDirectory(const Environment& environment);
 
-    // Opens or creates the store file. A file that is not a healthy database is renamed aside to
-    // "prefs.db.corrupt-<UTC time>" with one warning and a new one started. Returns null, after
-    // an error line, when no database can be had there (no folder, no permission, locked).
+    // Opens or creates the store file. A file that is not a healthy database (SQLite's full
+    // integrity check, and a prefs table of our shape) is renamed aside to
+    // "prefs.db.corrupt-<UTC time>" with one warning and a new one started, holding the rows of a
+    // damaged table that could still be read. Returns null, after an error line, when no
+    // database can be had there (no folder, no permission, locked).
+    //
+    // A file found damaged while in use is moved aside the same way and rebuilt from its
+    // readable rows and what the session has read and written; the game plays on. When no new
+    // file can be made the store keeps the session in memory, after an error line.
     static std::unique_ptr<SqliteKeyValueStore> Open(const std::filesystem::path& file);
 
     // What the platform installs: the store in the data folder, or a memory store (after an
@@ -47,18 +55,29 @@ protected:
     void Store(std::string_view key, const StoredValue& value) override;
     bool Contains(std::string_view key) override;
     void Remove(std::string_view key) override;
+    // One SQLite transaction.
+    void StoreAll(const std::vector<Write>& writes) override;
 
 private:
     SqliteKeyValueStore(std::filesystem::path file, sqlite3* db);
     bool Prepare();
     int MakeDurable(std::string& message);
     void Fail(std::string_view action, std::string_view key, int code) const;
+    int WriteOne(std::string_view key, const std::optional<StoredValue>& value);
+    void Remember(std::string_view key, std::optional<StoredValue> value);
+    std::optional<StoredValue> Recalled(std::string_view key, int code);
+    bool Recover(const std::string& reason);
+    void CloseDatabase();
 
     std::filesystem::path file;
     sqlite3* db = nullptr;
     sqlite3_stmt* selectStatement = nullptr;
     sqlite3_stmt* upsertStatement = nullptr;
     sqlite3_stmt* deleteStatement = nullptr;
+    // Every key read or written since the store opened, with its last value (none: missing).
+    std::map<std::string, std::optional<StoredValue>, std::less<>> session;
+    std::set<std::string, std::less<>> failedReads;
+    bool recovering = false;
 };
 
 } // namespace crease

@@ -80,6 +80,8 @@ void LevelController::Start()
     if (themeProgressManager)
         themeProgressManager->Init();
     GenerateCurrentLevel();
+    if (themeProgressManager)
+        themeProgressManager->ShowOwedUnlock();
 }
 
 void LevelController::OnDestroy()

@@ -4,6 +4,7 @@
 #include "level/LevelController.h"
 
 #include "core/Log.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Material.h"
 #include "engine/MeshRenderer.h"
 #include "engine/ParticleSystem.h"
@@ -144,8 +145,14 @@ void LevelController::OnWin(const EventParam&)
     // A replay's win is only celebrated: nothing the player keeps moves.
     const bool replay = IsReplaying();
     if (!replay) {
+        // One transaction: a stop between these writes would advance the level without
+        // counting the win, or count the win that reaches a theme and lose its panel.
+        KeyValueStore::Transaction together;
+        const int wins = PlayerPrefsManager::winCount() + 1;
         PlayerPrefsManager::currentLevel(PlayerPrefsManager::currentLevel() + 1);
-        PlayerPrefsManager::winCount(PlayerPrefsManager::winCount() + 1);
+        PlayerPrefsManager::winCount(wins);
+        if (themeProgressManager)
+            themeProgressManager->OweUnlock(wins, DataManager::Instance() ? DataManager::Instance()->rateUsShowValue : 9);
     } else if (replayObject) {
         // The bar would sit over the win's title, and the level on it is done with.
         replayObject->SetActive(false);

@@ -1,5 +1,7 @@
 #include "platform/HeadlessRunner.h"
 
+#include "platform/DataFolder.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -187,8 +189,10 @@ nlohmann::json Vector(const glm::vec3& v)
 // The browser's version is in web/WebServices.cpp.
 void InstallPlatformServices(const std::filesystem::path& assetsRoot)
 {
-    KeyValueStore::SetCurrent(SqliteKeyValueStore::OpenDefault(std::getenv));
     const std::filesystem::path dataFolder = SqliteKeyValueStore::DefaultDirectory(std::getenv);
+    if (!dataFolder.empty())
+        MakeDataFolderPrivate(dataFolder);
+    KeyValueStore::SetCurrent(SqliteKeyValueStore::OpenDefault(std::getenv));
     if (!dataFolder.empty())
         ServiceDataSink::SetCurrent(std::make_shared<FileDataSink>(dataFolder));
     Settings::SetCurrent(Settings::Load(assetsRoot / "settings.json", std::getenv));

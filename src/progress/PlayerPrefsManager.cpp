@@ -70,6 +70,8 @@ bool PlayerPrefsManager::isFirstSetting() { return PrefsAdapter::GetBool(FIRST_S
 void PlayerPrefsManager::isFirstSetting(bool value) { PrefsAdapter::SetBool(FIRST_SETTING, value); }
 std::vector<int> PlayerPrefsManager::hintStock() { return PrefsAdapter::GetIntArray(HINT_STOCK); }
 void PlayerPrefsManager::hintStock(const std::vector<int>& value) { PrefsAdapter::SetIntArray(HINT_STOCK, value); }
+int PlayerPrefsManager::themeUnlockOwed() { return PrefsAdapter::GetInt(THEME_UNLOCK_OWED); }
+void PlayerPrefsManager::themeUnlockOwed(int value) { PrefsAdapter::SetInt(THEME_UNLOCK_OWED, value); }
 
 std::vector<int>& PlayerPrefsManager::themeStatusArr()
 {

@@ -24,6 +24,9 @@ public:
     static constexpr const char* FIRST_SETTING = "first_setting";
     // The hints in stock and the day they were last counted (HintStock).
     static constexpr const char* HINT_STOCK = "hint_stock";
+    // The theme whose unlock panel a win has reached and that has not opened yet; 0 for none (the
+    // first theme is never reached by a win). Stored with the win, so a kill cannot lose it.
+    static constexpr const char* THEME_UNLOCK_OWED = "theme_unlock_owed";
 
     // The counters (`current_level`, `win_count`) hold 0 to MAX_COUNT: far above what a player
     // reaches (a level a second for three years), and far enough below the int's end that the
@@ -57,6 +60,8 @@ public:
     // An int array: the stock, then the day number it was counted on; empty until first written.
     static std::vector<int> hintStock();
     static void hintStock(const std::vector<int>& value);
+    static int themeUnlockOwed();
+    static void themeUnlockOwed(int value);
 
     // The cached array itself, loaded on first use and grown with 0 (and stored) when there are
     // more themes than entries. Change an entry in place, then assign the array back: that

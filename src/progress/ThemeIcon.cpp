@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Text.h"
 #include "engine/TypeRegistry.h"
 #include "engine/UIAction.h"
@@ -111,9 +112,13 @@ void ThemeIcon::WatchAdsToUnlock()
 
 void ThemeIcon::OnUnlockThemeVideoCompleted()
 {
-    ThemeAssets::SetThemeStatus(themeIndex, PlayerPrefsManager::THEME_OWNED);
     const Handle<ThemeIcon> self(this);
-    EventDispatcher::Instance().PostEvent(EventID::ChangeTheme, this);
+    {
+        // Owned and chosen (by the picker, on the event) together.
+        KeyValueStore::Transaction together;
+        ThemeAssets::SetThemeStatus(themeIndex, PlayerPrefsManager::THEME_OWNED);
+        EventDispatcher::Instance().PostEvent(EventID::ChangeTheme, this);
+    }
     if (self)
         Init(themeIndex);
 }

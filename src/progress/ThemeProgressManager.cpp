@@ -15,6 +15,7 @@
 #include "progress/PlayerPrefsManager.h"
 #include "progress/ThemeAssets.h"
 #include "progress/ThemeUnlockManager.h"
+#include "progress/WinPrompt.h"
 
 #include <string>
 
@@ -83,6 +84,32 @@ bool ThemeProgressManager::OnWinChange()
     slider->SetValue(static_cast<float>(w));
     ShowProgressText();
     return static_cast<float>(w) == slider->maxValue() && pickedIndex != -1;
+}
+
+void ThemeProgressManager::OweUnlock(int winCount, int rateUsShowValue)
+{
+    const bool reaches = slider && pickedIndex != -1 && static_cast<float>(winCount) == slider->maxValue();
+    if (reaches && ChooseWinPrompt(winCount, rateUsShowValue, true) == WinPrompt::UnlockTheme)
+        PlayerPrefsManager::themeUnlockOwed(pickedIndex);
+}
+
+bool ThemeProgressManager::ShowOwedUnlock()
+{
+    const int owed = PlayerPrefsManager::themeUnlockOwed();
+    if (owed <= 0 || !themeUnlockManager || !ThemeAssets::Theme(owed))
+        return false;
+    const std::vector<int>& statuses = PlayerPrefsManager::themeStatusArr();
+    if (owed >= static_cast<int>(statuses.size()) || statuses[static_cast<std::size_t>(owed)] != PlayerPrefsManager::THEME_LOCKED) {
+        // Reached or owned since: nothing is owed any more.
+        PlayerPrefsManager::themeUnlockOwed(0);
+        return false;
+    }
+    const Handle<ThemeProgressManager> self(this);
+    themeUnlockManager->Show(owed, [self] {
+        if (ThemeProgressManager* manager = self.Get())
+            manager->Init();
+    });
+    return true;
 }
 
 void ThemeProgressManager::ShowProgressText()

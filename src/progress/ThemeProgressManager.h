@@ -46,6 +46,12 @@ public:
     void Init();
     // Moves the bar to the win count; true for the win that lands exactly on the next threshold.
     bool OnWinChange();
+    // Called inside a win's transaction with the win count it stores: when that win will open
+    // the unlock panel, the panel is stored as owed with it.
+    void OweUnlock(int winCount, int rateUsShowValue);
+    // At the scene's start: the unlock panel a win reached but a stop cut off before it opened.
+    // True when it opens.
+    bool ShowOwedUnlock();
     // Opens the unlock panel for the next theme; OnHideUnlockTheme runs when it closes, then the
     // bar is set again. Without a theme to present or a panel, both run at once.
     void ShowUnlockNewTheme(std::function<void()> OnHideUnlockTheme);

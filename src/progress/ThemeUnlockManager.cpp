@@ -4,6 +4,7 @@
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/KeyValueStore.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Text.h"
 #include "engine/TypeRegistry.h"
@@ -67,7 +68,12 @@ void ThemeUnlockManager::Show(int index, std::function<void()> onClose)
 void ThemeUnlockManager::Init(int index)
 {
     unlockThemeIndex = index;
-    ThemeAssets::SetThemeStatus(index, PlayerPrefsManager::THEME_REACHED);
+    {
+        KeyValueStore::Transaction together;
+        ThemeAssets::SetThemeStatus(index, PlayerPrefsManager::THEME_REACHED);
+        if (PlayerPrefsManager::themeUnlockOwed() != 0)
+            PlayerPrefsManager::themeUnlockOwed(0);
+    }
     const ThemeStruct* theme = ThemeAssets::Theme(index);
     if (!theme)
         return;
@@ -131,9 +137,13 @@ void ThemeUnlockManager::WatchAdsToUnlock()
 
 void ThemeUnlockManager::OnUnlockThemeVideoCompleted()
 {
-    ThemeAssets::SetThemeStatus(unlockThemeIndex, PlayerPrefsManager::THEME_OWNED);
-    if (ThemeAssets::Theme(unlockThemeIndex))
-        PlayerPrefsManager::selectedTheme(unlockThemeIndex);
+    {
+        // Owned and chosen together: a stop between them would leave the claim half made.
+        KeyValueStore::Transaction together;
+        ThemeAssets::SetThemeStatus(unlockThemeIndex, PlayerPrefsManager::THEME_OWNED);
+        if (ThemeAssets::Theme(unlockThemeIndex))
+            PlayerPrefsManager::selectedTheme(unlockThemeIndex);
+    }
     ThemeAssets::ShowBackground(*this, themeRender, unlockThemeIndex);
     DoHide();
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,36 @@ TEST_P(StoreBackends, WarnsOncePerDamagedKeyUntilItIsWrittenAgain)
 
 INSTANTIATE_TEST_SUITE_P(KeyValueStore, StoreBackends, ::testing::Values("memory", "sqlite"));
 
+TEST_P(StoreBackends, ATransactionsWritesAreReadBackAtOnceAndLandTogetherAtItsEnd)
+{
+    store->SetInt("current_level", 4);
+    store->SetInt("stale", 1);
+    {
+        KeyValueStore::Transaction outer(*store);
+        store->SetInt("current_level", 5);
+        {
+            KeyValueStore::Transaction inner(*store);
+            store->SetInt("win_count", 5);
+            store->Delete("stale");
+        }
+        // Nothing has reached the file yet, but the game reads what it wrote.
+        if (std::string(GetParam()) != "memory") {
+            auto other = SqliteKeyValueStore::Open(folder.path / "prefs.db");
+            EXPECT_EQ(other->GetInt("current_level"), 4);
+            EXPECT_FALSE(other->Has("win_count"));
+            EXPECT_TRUE(other->Has("stale"));
+        }
+        EXPECT_EQ(store->GetInt("current_level"), 5);
+        EXPECT_EQ(store->GetInt("win_count"), 5);
+        EXPECT_FALSE(store->Has("stale"));
+        EXPECT_FALSE(store->Get("stale"));
+    }
+    KeyValueStore& s = Reopened();
+    EXPECT_EQ(s.GetInt("current_level"), 5);
+    EXPECT_EQ(s.GetInt("win_count"), 5);
+    EXPECT_FALSE(s.Has("stale"));
+}
+
 TEST(SqliteKeyValueStore, ReadsOddCellsOfAHandEditedFileWithoutLosingTheRest)
 {
     TempFolder folder;
@@ -179,6 +210,22 @@ TEST(SqliteKeyValueStore, ReadsOddCellsOfAHandEditedFileWithoutLosingTheRest)
     EXPECT_EQ(store->GetText("blob"), "0|1|");
     EXPECT_EQ(store->GetInt("win_count"), 9);
     EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 2u);
+}
+
+// A store file whose key "win_count" reads "aaa_count" in place, out of the table's order.
+void KeysOutOfOrder(const fs::path& file)
+{
+    {
+        auto store = SqliteKeyValueStore::Open(file);
+        store->SetInt("current_level", 127);
+        store->SetInt("win_count", 127);
+        store->SetText("theme_status", "2|1|0|");
+    }
+    std::string bytes = ReadFile(file);
+    const auto at = bytes.find("win_count");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 3, "aaa");
+    WriteFile(file, bytes);
 }
 
 // Each fixture is a store file that cannot be used as it is; the store must move it aside intact,
@@ -208,6 +255,12 @@ TEST(SqliteKeyValueStore, MovesADamagedFileAsideAndStartsAfresh)
              WriteFile(f, bytes);
          }},
         {"foreign table of our name", [](const fs::path& f) { RawSql(f, "CREATE TABLE prefs (id INTEGER, data TEXT)"); }},
+        // Every write would add a row that is never read: a win lost at the next start.
+        {"our table without its primary key",
+         [](const fs::path& f) { RawSql(f, "CREATE TABLE prefs (key TEXT, value); INSERT INTO prefs VALUES ('current_level', 3)"); }},
+        {"integer keys", [](const fs::path& f) { RawSql(f, "CREATE TABLE prefs (key INTEGER PRIMARY KEY, value)"); }},
+        // Passes quick_check; the lookups then miss the key.
+        {"keys out of order", [](const fs::path& f) { KeysOutOfOrder(f); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,6 +290,121 @@ TEST(SqliteKeyValueStore, MovesADamagedFileAsideAndStartsAfresh)
     }
 }
 
+TEST(SqliteKeyValueStore, KeepsTheRowsADamagedFileStillHoldsWhenItIsMovedAside)
+{
+    TempFolder folder;
+    const fs::path file = folder.path / "prefs.db";
+    KeysOutOfOrder(file);
+    LogCapture log;
+    auto store = SqliteKeyValueStore::Open(file);
+    ASSERT_TRUE(store);
+    ASSERT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
+    EXPECT_NE(log.Texts(LogLevel::Warning)[0].find("row not in PRIMARY KEY order"), std::string::npos) << log.Texts()[0];
+    EXPECT_NE(log.Texts(LogLevel::Warning)[0].find("with the 3 values that could still be read"), std::string::npos);
+    EXPECT_EQ(store->GetInt("current_level"), 127);
+    EXPECT_EQ(store->GetText("theme_status"), "2|1|0|");
+    EXPECT_FALSE(store->Has("win_count"));
+    store.reset();
+    log.Clear();
+    EXPECT_EQ(SqliteKeyValueStore::Open(file)->GetInt("current_level"), 127);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+std::string NumberedKey(int i)
+{
+    char key[8];
+    std::snprintf(key, sizeof key, "k%03d", i);
+    return key;
+}
+
+// The leaf page of the table that holds `key` (interior pages hold copies of some keys).
+std::size_t LeafOf(const fs::path& file, const std::string& key)
+{
+    const std::string bytes = ReadFile(file);
+    for (auto at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at + 1))
+        if (at >= 4096 && bytes[at / 4096 * 4096] == '\x0a')
+            return at / 4096;
+    return 0;
+}
+
+void BreakPage(const fs::path& file, std::size_t page)
+{
+    std::string bytes = ReadFile(file);
+    bytes[page * 4096] = '\x7f'; // no kind of b-tree page
+    WriteFile(file, bytes);
+}
+
+// Damage that appears while the game runs: the read that meets it must not lose the session.
+TEST(SqliteKeyValueStore, AFileDamagedWhileInUseIsRebuiltFromItsReadableRowsAndTheSession)
+{
+    TempFolder folder;
+    const fs::path file = folder.path / "prefs.db";
+    {
+        auto store = SqliteKeyValueStore::Open(file);
+        KeyValueStore::Transaction together(*store);
+        store->SetInt("current_level", 127);
+        for (int i = 0; i < 300; ++i)
+            store->SetText(NumberedKey(i), std::string(200, static_cast<char>('a' + i % 26)));
+    }
+    auto store = SqliteKeyValueStore::Open(file);
+    ASSERT_EQ(store->GetInt("current_level"), 127);
+    const std::size_t levelPage = LeafOf(file, "current_level"), lostPage = LeafOf(file, "k150"), lastPage = LeafOf(file, "k299");
+    ASSERT_GT(levelPage, 0u);
+    ASSERT_GT(lostPage, 0u);
+    ASSERT_NE(lostPage, levelPage);
+    ASSERT_NE(lastPage, lostPage);
+    BreakPage(file, levelPage);
+    BreakPage(file, lostPage);
+    // Another program's write: the store's cached pages go, and its next read meets the damage.
+    RawSql(file, "INSERT INTO prefs VALUES ('zzz', 1)");
+
+    LogCapture log;
+    EXPECT_EQ(store->GetText("k150", "lost"), "lost");
+    ASSERT_EQ(log.Texts(LogLevel::Warning).size(), 1u) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+    EXPECT_TRUE(log.Texts(LogLevel::Error).empty()) << log.Texts(LogLevel::Error)[0];
+    EXPECT_NE(log.Texts(LogLevel::Warning)[0].find("was damaged while in use"), std::string::npos);
+    // Read earlier in the session, though its page is gone; and a row beyond the damage.
+    EXPECT_EQ(store->GetInt("current_level"), 127);
+    EXPECT_EQ(store->GetText("k299"), std::string(200, static_cast<char>('a' + 299 % 26)));
+    store->SetInt("win_count", 128);
+    store.reset();
+
+    log.Clear();
+    auto again = SqliteKeyValueStore::Open(file);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0].text;
+    EXPECT_EQ(again->GetInt("current_level"), 127);
+    EXPECT_EQ(again->GetInt("win_count"), 128);
+    EXPECT_EQ(again->GetText("k299"), std::string(200, static_cast<char>('a' + 299 % 26)));
+    std::size_t aside = 0;
+    for (const auto& name : FilesIn(folder.path))
+        aside += name.string().starts_with("prefs.db.corrupt-") && !name.string().ends_with("-wal");
+    EXPECT_EQ(aside, 1u);
+}
+
+// A refused write inside a transaction takes the others back with it: a win is stored whole or not.
+TEST(SqliteKeyValueStore, ATransactionLandsWholeOrNotAtAll)
+{
+    TempFolder folder;
+    const fs::path file = folder.path / "prefs.db";
+    auto store = SqliteKeyValueStore::Open(file);
+    store->SetInt("current_level", 4);
+    RawSql(file, "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'win_count' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    LogCapture log;
+    {
+        KeyValueStore::Transaction together(*store);
+        store->SetInt("current_level", 5);
+        store->SetInt("win_count", 5);
+    }
+    ASSERT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    EXPECT_TRUE(log.Texts(LogLevel::Error)[0].starts_with(
+        "saved data: cannot write, with the values stored with it, key \"win_count\" in \"" + file.string() + "\": refused"))
+        << log.Texts(LogLevel::Error)[0];
+    store.reset();
+    auto again = SqliteKeyValueStore::Open(file);
+    EXPECT_EQ(again->GetInt("current_level"), 4);
+    EXPECT_FALSE(again->Has("win_count"));
+}
+
 TEST(SqliteKeyValueStore, AFailedWriteIsAnErrorLineNamingTheKey)
 {
     TempFolder folder;
@@ -247,7 +415,9 @@ TEST(SqliteKeyValueStore, AFailedWriteIsAnErrorLineNamingTheKey)
 
     LogCapture log;
     store->SetInt("win_count", 2);
-    EXPECT_EQ(store->GetInt("win_count", -1), -1);
+    // The session goes on with what the game wrote.
+    EXPECT_EQ(store->GetInt("win_count", -1), 2);
+    EXPECT_EQ(store->GetInt("win_count", -1), 2);
     const auto errors = log.Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_TRUE(errors[0].starts_with("saved data: cannot write key \"win_count\" in \"" + file.string() + "\": no such table"))

@@ -170,6 +170,123 @@ TEST_F(WinSequenceTest, ALevelWithoutAFlatPictureStillMovesOnAfterTwoSeconds)
     EXPECT_EQ(LevelName(), "Level2");
 }
 
+// Records which keys each write to the store carried, one entry per commit.
+class CommitLog : public MemoryKeyValueStore {
+public:
+    std::vector<std::vector<std::string>> commits;
+
+protected:
+    void Store(std::string_view key, const StoredValue& value) override
+    {
+        commits.push_back({std::string(key)});
+        MemoryKeyValueStore::Store(key, value);
+    }
+    void StoreAll(const std::vector<Write>& writes) override
+    {
+        commits.emplace_back();
+        for (const auto& [key, value] : writes) {
+            commits.back().push_back(key);
+            ASSERT_TRUE(value);
+            MemoryKeyValueStore::Store(key, *value);
+        }
+    }
+};
+
+struct CommitCase {
+    const char* name;
+    int winsBefore;
+    int owed;
+    friend void PrintTo(const CommitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WinCommitTest : public WinSequenceTest, public ::testing::WithParamInterface<CommitCase> {};
+
+// A stop between two writes of one win used to leave the level advanced and the win uncounted,
+// or the theme's threshold passed with its panel never shown.
+TEST_P(WinCommitTest, AWinsCountersAndThePanelItOwesAreOneCommit)
+{
+    const CommitCase& c = GetParam();
+    auto commits = std::make_shared<CommitLog>();
+    KeyValueStore::SetCurrent(commits);
+    PlayerPrefsManager::currentLevel(c.winsBefore);
+    PlayerPrefsManager::winCount(c.winsBefore);
+    StartController();
+    commits->commits.clear();
+    WinLevel();
+    const auto win = std::find_if(commits->commits.begin(), commits->commits.end(), [](const auto& keys) {
+        return std::find(keys.begin(), keys.end(), PlayerPrefsManager::PLAYER_CURRENT_LEVEL) != keys.end();
+    });
+    ASSERT_NE(win, commits->commits.end());
+    std::vector<std::string> expected{PlayerPrefsManager::PLAYER_CURRENT_LEVEL, PlayerPrefsManager::WIN_COUNT};
+    if (c.owed != 0)
+        expected.push_back(PlayerPrefsManager::THEME_UNLOCK_OWED);
+    EXPECT_EQ(*win, expected);
+    EXPECT_EQ(PlayerPrefsManager::currentLevel(), c.winsBefore + 1);
+    EXPECT_EQ(PlayerPrefsManager::winCount(), c.winsBefore + 1);
+    EXPECT_EQ(PlayerPrefsManager::themeUnlockOwed(), c.owed);
+    Wait(2.1);
+    EXPECT_EQ(unlockPanel->gameObject()->activeSelf(), c.owed != 0);
+    if (c.owed != 0) {
+        // The panel's opening settles what was owed in the commit that marks the theme reached.
+        EXPECT_EQ(commits->commits.back(),
+                  (std::vector<std::string>{PlayerPrefsManager::THEME_STATUS, PlayerPrefsManager::THEME_UNLOCK_OWED}));
+        EXPECT_EQ(PlayerPrefsManager::themeUnlockOwed(), 0);
+        EXPECT_EQ(PlayerPrefsManager::themeStatusArr()[1], PlayerPrefsManager::THEME_REACHED);
+    }
+}
+
+// Themes are reached on the second and the ninth win; the rate-us panel wins over the ninth's,
+// so no unlock panel is owed for it, as none would open.
+INSTANTIATE_TEST_SUITE_P(Wins, WinCommitTest,
+                         ::testing::Values(CommitCase{"Plain", 3, 0}, CommitCase{"ReachingATheme", 1, 1},
+                                           CommitCase{"RateUsOverATheme", 8, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct OwedCase {
+    const char* name;
+    const char* statuses;
+    int owed;
+    bool opens;
+    int owedAfter;
+    friend void PrintTo(const OwedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class OwedPanelTest : public WinSequenceTest, public ::testing::WithParamInterface<OwedCase> {};
+
+// The next start after a stop that fell between the theme-reaching win and its panel.
+TEST_P(OwedPanelTest, AnOwedUnlockPanelOpensAtTheNextStart)
+{
+    const OwedCase& c = GetParam();
+    PlayerPrefsManager::currentLevel(2);
+    PlayerPrefsManager::winCount(2);
+    store->SetText(PlayerPrefsManager::THEME_STATUS, c.statuses);
+    PlayerPrefsManager::themeUnlockOwed(c.owed);
+    StartController();
+    Wait(0.4);
+    EXPECT_EQ(unlockPanel->gameObject()->activeSelf(), c.opens);
+    EXPECT_EQ(PlayerPrefsManager::themeUnlockOwed(), c.owedAfter);
+    EXPECT_EQ(LevelName(), "Level3");
+    EXPECT_FALSE(controller->isLevelPlaying);
+    if (!c.opens)
+        return;
+    EXPECT_EQ(unlockPanel->unlockThemeIndex, 1);
+    EXPECT_EQ(PlayerPrefsManager::themeStatusArr()[1], PlayerPrefsManager::THEME_REACHED);
+    unlockPanel->Hide();
+    Wait(0.5);
+    EXPECT_FALSE(unlockPanel->gameObject()->activeSelf());
+    // Closed as after a win: the level stays, the bar moves on to the third theme.
+    EXPECT_EQ(LevelName(), "Level3");
+    EXPECT_EQ(themeProgress->pickedIndex, 2);
+    EXPECT_EQ(PlayerPrefsManager::currentLevel(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, OwedPanelTest,
+                         ::testing::Values(OwedCase{"OwedAndLocked", "0|0|0|", 1, true, 0},
+                                           OwedCase{"ReachedSince", "0|1|0|", 1, false, 0},
+                                           OwedCase{"NoSuchTheme", "0|0|0|", 7, false, 7},
+                                           OwedCase{"NothingOwed", "0|0|0|", 0, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct PromptCase {
     const char* name;
     int winsBefore;

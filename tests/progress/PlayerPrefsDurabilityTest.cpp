@@ -53,8 +53,12 @@ std::string IntegrityCheck(const fs::path& file)
     Engine engine; // the theme cache is the engine's
     PPM::SetThemeCountSource([] { return 3; });
     for (int next = PPM::currentLevel() + 1;; ++next) {
-        PPM::currentLevel(next);
-        PPM::winCount(next);
+        {
+            // As a win stores them: together.
+            KeyValueStore::Transaction together;
+            PPM::currentLevel(next);
+            PPM::winCount(next);
+        }
         PPM::themeStatusArr({next, next % 3, 2});
         if (write(report, &next, sizeof next) != sizeof next)
             _exit(4);
@@ -123,6 +127,7 @@ TEST(PlayerPrefsDurability, EveryReturnedWriteSurvivesSigkill)
         const int themeRound = themes.empty() ? 0 : std::stoi(themes);
         const Round now{store->GetInt(PPM::PLAYER_CURRENT_LEVEL), store->GetInt(PPM::WIN_COUNT), themeRound};
         EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0].text;
+        ASSERT_EQ(now.level, now.wins) << "the level and the win count of one win parted";
         if (themeRound > 0) {
             ASSERT_EQ(themes, std::to_string(themeRound) + "|" + std::to_string(themeRound % 3) + "|2|");
         }

@@ -136,4 +136,18 @@ void WebKeyValueStore::Remove(std::string_view key)
     storage->RemoveItem(StorageKey(key));
 }
 
+void WebKeyValueStore::StoreAll(const std::vector<Write>& writes)
+{
+    for (const auto& [key, value] : writes) {
+        if (!value) {
+            Remove(key);
+            continue;
+        }
+        values.insert_or_assign(key, *value);
+        unsaved.emplace(key);
+    }
+    // One write of everything unsaved: all of it lands, or (refused) none of it.
+    WriteUnsaved();
+}
+
 } // namespace crease

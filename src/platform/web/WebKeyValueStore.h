@@ -52,6 +52,9 @@ protected:
     void Store(std::string_view key, const StoredValue& value) override;
     bool Contains(std::string_view key) override;
     void Remove(std::string_view key) override;
+    // All in one call, so no reload falls between them; refused, they are kept for the visit
+    // and written together later, as a single write is.
+    void StoreAll(const std::vector<Write>& writes) override;
 
 private:
     static std::string StorageKey(std::string_view key);

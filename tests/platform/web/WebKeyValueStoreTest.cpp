@@ -241,5 +241,32 @@ TEST_F(StoreTest, StorageRefusingWritesAtStartStillGivesWhatItHolds)
     EXPECT_EQ(full.GetInt("current_level"), 5);
 }
 
+// A win's values go to local storage together: a write refused halfway puts back the ones before.
+TEST_F(StoreTest, ATransactionRefusedHalfwayLeavesEveryValueAsItWasUntilItFits)
+{
+    store.SetInt("current_level", 4);
+    store.SetText("theme_status", "0|1|");
+    storage->full = true; // current_level and theme_status fit in place, the new win_count does not
+    LogCapture log;
+    {
+        KeyValueStore::Transaction together(store);
+        store.SetInt("current_level", 5);
+        store.SetText("theme_status", "0|2|");
+        store.SetInt("win_count", 5);
+    }
+    EXPECT_EQ(storage->items.at("crease:current_level"), "i:4");
+    EXPECT_EQ(storage->items.at("crease:theme_status"), "t:0|1|");
+    EXPECT_FALSE(storage->items.contains("crease:win_count"));
+    ASSERT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    EXPECT_NE(log.Texts(LogLevel::Error)[0].find("\"win_count\""), std::string::npos) << log.Texts(LogLevel::Error)[0];
+    // Kept for the visit, and written together once the storage takes them.
+    EXPECT_EQ(store.GetInt("current_level"), 5);
+    storage->full = false;
+    store.SetInt("music_on", 1);
+    EXPECT_EQ(storage->items.at("crease:current_level"), "i:5");
+    EXPECT_EQ(storage->items.at("crease:win_count"), "i:5");
+    EXPECT_EQ(storage->items.at("crease:theme_status"), "t:0|2|");
+}
+
 } // namespace
 } // namespace crease
