@@ -217,7 +217,7 @@ if(CREASE_TESTS)
   set(desktop_sources ${platform_sources})
   list(FILTER desktop_sources EXCLUDE REGEX "/main\\.cpp$")
   add_executable(crease_screenshot_tests ${desktop_sources} ${PROJECT_SOURCE_DIR}/tests/platform/screenshot_renderer_tests.cpp)
-  target_link_libraries(crease_screenshot_tests PRIVATE crease_authoring PkgConfig::CREASE_DESKTOP crease_stb GTest::gtest)
+  target_link_libraries(crease_screenshot_tests PRIVATE crease_editor PkgConfig::CREASE_DESKTOP crease_stb GTest::gtest)
   target_compile_definitions(crease_screenshot_tests PRIVATE CREASE_DEFAULT_ASSETS="${PROJECT_SOURCE_DIR}/assets")
   add_dependencies(crease_screenshot_tests crease_assets)
   add_test(NAME screenshot_renderer

@@ -37,6 +37,7 @@
 #include "services/ServiceDataSink.h"
 #include "services/ServiceTypes.h"
 #include "services/Settings.h"
+#include "editor/EditorPanel.h"
 
 namespace crease {
 
@@ -140,6 +141,7 @@ private:
 void RegisterHeadlessTypes()
 {
     RegisterGameTypes();
+    editor::RegisterEditorTypes();
     TypeRegistry::RegisterComponent<HeadlessDemo>("HeadlessDemo");
 }
 
