@@ -143,7 +143,12 @@ Problem Explain(const std::string& sentence)
     else {
         // The compiler's own sentence, with its field names and line numbers as the editor shows them.
         s = ReplaceEach(s, std::regex(R"((once |the orders? |names line |picks line )([0-9]+(, [0-9]+)*( and [0-9]+(, [0-9]+)*)?))"),
-                        [](const std::smatch& f) { return f[1].str() + CountedFromOne(f[2]); });
+                        [](const std::smatch& f) {
+                            const std::string list = f[2];
+                            const bool many = list.find_first_of(",a") != std::string::npos;
+                            const std::string noun = f[1] == "once " ? (many ? "lines " : "line ") : "";
+                            return f[1].str() + noun + CountedFromOne(list);
+                        });
         s = ReplaceEach(s, std::regex(R"(foldLines\[(\d+)\](\.(A|B|show|win))?)"), [](const std::smatch& f) {
             const std::string line = "line " + std::to_string(std::stoi(f[1]) + 1);
             const std::string part = f[3];

@@ -26,6 +26,7 @@
 #include "infra/DataManager.h"
 #include "infra/PlaySound.h"
 #include "level/SharedLevel.h"
+#include "progress/MadeHereLevels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -307,7 +308,7 @@ void EditorPanel::BuildInterface()
     statusBar = card->AddComponent<Image>();
     statusBar->color = CARD;
     statusText = Label(Element(card, "Status", {0, 1}, {0, 1}, {30, -8}, {940, 60}), "", 46, INK, TextAnchor::MiddleLeft);
-    detailText = Label(Element(card, "Counts", {0, 0}, {0, 0}, {30, 8}, {940, 52}), "", 34, QUIET_INK, TextAnchor::MiddleLeft);
+    detailText = Label(Element(card, "Counts", {0, 0}, {0, 0}, {30, 8}, {940, 52}), "", 36, INK, TextAnchor::MiddleLeft);
 
     // The lines' lists on the left, the folded preview on the right.
     listsPanel = Element(column, "Lines", {0.5f, 1}, {0, 1}, {-500, -1340}, {700, 230});
@@ -331,9 +332,14 @@ void EditorPanel::BuildInterface()
                         TextAnchor::MiddleLeft);
 
     // What to do with it.
-    MakeButton(column, "Play", {0.5f, 0}, {0.5f, 0}, {-340, 50}, {310, 130}, GOOD, "PLAY", 54, WHITE, [this] { Play(); }, this);
-    MakeButton(column, "Share", {0.5f, 0}, {0.5f, 0}, {0, 50}, {310, 130}, ACCENT, "SHARE", 54, WHITE, [this] { Share(); }, this);
-    MakeButton(column, "Save", {0.5f, 0}, {0.5f, 0}, {340, 50}, {310, 130}, LINE, "SAVE", 54, WHITE, [this] { Save(); }, this);
+    // Pale until the level can be won; a press then says why it waits.
+    actions = {
+        MakeButton(column, "Play", {0.5f, 0}, {0.5f, 0}, {-340, 50}, {310, 130}, GOOD, "PLAY", 54, WHITE, [this] { Play(); }, this)
+            ->GetComponent<Image>(),
+        MakeButton(column, "Share", {0.5f, 0}, {0.5f, 0}, {0, 50}, {310, 130}, ACCENT, "SHARE", 54, WHITE, [this] { Share(); }, this)
+            ->GetComponent<Image>(),
+        MakeButton(column, "Save", {0.5f, 0}, {0.5f, 0}, {340, 50}, {310, 130}, LINE, "SAVE", 54, WHITE, [this] { Save(); }, this)
+            ->GetComponent<Image>()};
 
     // A problem's message, over what caused it.
     callout = Element(root, "Problem", {0.5f, 0.5f}, {0.5f, 0}, {0, 0}, {640, 120});
@@ -376,9 +382,13 @@ void EditorPanel::Refresh()
                                                : "TAP TWO POINTS FOR ANOTHER LINE, OR A NUMBER";
 
     statusText->text = StatusText();
-    detailText->text = message.empty() ? DetailText() : message;
+    detailText->text = DetailText();
     statusBar->color = dirty || !result.ready ? CARD : result.solvable ? glm::vec4(0.88f, 0.95f, 0.9f, 1.0f) : BAD_PALE;
     statusText->color = dirty || !result.ready ? INK : result.solvable ? glm::vec4(0.2f, 0.5f, 0.33f, 1.0f) : BAD;
+
+    for (Image* action : actions)
+        if (action)
+            action->color.a = !dirty && result.solvable ? 1.0f : 0.45f;
 
     // The picture row.
     const int index = PictureIndex();
@@ -708,7 +718,13 @@ bool EditorPanel::Save()
         ShowMessage("Make it solvable first, then save it.");
         return false;
     }
-    return false;
+    std::string error;
+    if (!MadeHereLevels::Add(Code(), error)) {
+        ShowMessage(error);
+        return false;
+    }
+    ShowMessage("Saved: it is on the album's MADE HERE page.");
+    return true;
 }
 
 // ---- what is shown ----------------------------------------------------------------------------------
@@ -727,6 +743,8 @@ std::string EditorPanel::StatusText() const
 
 std::string EditorPanel::DetailText() const
 {
+    if (!message.empty())
+        return message;
     if (dirty)
         return "";
     if (!result.ready)

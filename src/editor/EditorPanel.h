@@ -79,7 +79,8 @@ public:
     const DraftResult& Result() const { return result; }
     // The code of the level as it stands, "" before it builds.
     std::string Code() const;
-    // The line shown to the player for a problem, the status and the counts, for tests.
+    // What the verdict card shows: the status, and the counts, the first problem or the answer
+    // to the last button pressed.
     std::string StatusText() const;
     std::string DetailText() const;
     std::string ProblemText() const;
@@ -121,6 +122,7 @@ private:
     Image* previewImage = nullptr;
     Image* statusBar = nullptr;
     GameObject* closeButton = nullptr;
+    std::vector<Image*> actions;
 };
 
 // Makes the editor's types known to scene files.

@@ -142,7 +142,7 @@ if(CREASE_TESTS)
   foreach(shot splash:splash level:start fold-middle:start,fold,middle fold-done:start,fold,folded
       win:start,fold,celebration theme-unlock:start,wins-1-to-4,win-5 themes:start,themes
       settings:start,settings rate-us:start,wins-1-to-4,win-5,close-unlock,wins-6-to-9 fail:start,fail-2
-      hint:start,hint hint-unfold:start,hint-unfold album:start,wins-1-to-4,album)
+      hint:start,hint hint-unfold:start,hint-unfold album:start,wins-1-to-4,album editor:start,editor)
     string(REPLACE ":" ";" parts ${shot})
     list(GET parts 0 name)
     list(GET parts 1 pieces)
@@ -175,7 +175,7 @@ if(CREASE_TESTS)
   endforeach()
   # Level 1 and the panels on wider and taller screens, a phone's among them, and a wide desktop
   # window: the same checks, placed by the canvas and camera fits.
-  foreach(shot level:start settings:start,settings themes:start,themes)
+  foreach(shot level:start settings:start,settings themes:start,themes editor:start,editor)
     string(REPLACE ":" ";" parts ${shot})
     list(GET parts 0 name)
     list(GET parts 1 pieces)

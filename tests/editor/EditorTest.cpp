@@ -24,6 +24,7 @@
 #include "level/GameTypes.h"
 #include "level/SharedLevel.h"
 #include "authoring/TemplateBuilder.h"
+#include "progress/MadeHereLevels.h"
 #include "progress/PlayerPrefsManager.h"
 #include "services/TelemetryManager.h"
 
@@ -33,6 +34,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace crease::editor {
@@ -78,13 +80,13 @@ TEST(EditorBuild, CompilerSentencesBecomePlainWordsWithWhatTheyPointAt)
         std::vector<int> corners;
         bool outline, picture, lists;
     } cases[] = {
-        {"foldLines[1] crosses no paper once 0 is folded", "Line 2 crosses no paper once 1 is folded.", 1, {}, false, false, false},
+        {"foldLines[1] crosses no paper once 0 is folded", "Line 2 crosses no paper once line 1 is folded.", 1, {}, false, false, false},
         {"foldLines[0].A lies inside the sheet", "Line 1's end lies inside the sheet.", 0, {}, false, false, false},
         {"foldLines[2] turns no paper once 0, 1 are folded: nothing lies wholly on its left (the side left of A to B)",
-         "Line 3 turns no paper once 1, 2 are folded: nothing lies wholly on its left (left of its first tap to its second).",
+         "Line 3 turns no paper once lines 1, 2 are folded: nothing lies wholly on its left (left of its first tap to its second).",
          2, {}, false, false, false},
         {"no order of the lines wins: in the order 0, 1, foldLines[1] crosses no paper once 0 is folded",
-         "No order of the lines wins: in the order 1, 2, line 2 crosses no paper once 1 is folded.", 1, {}, false, false, true},
+         "No order of the lines wins: in the order 1, 2, line 2 crosses no paper once line 1 is folded.", 1, {}, false, false, true},
         {"foldLines[3] can never be picked by a tap: a tap on it picks line 0",
          "Line 4 can never be picked by a tap: a tap on it picks line 1.", 3, {}, false, false, false},
         {"outline crosses itself between points 0-1 and 2-3", "The outline crosses itself.", -1, {0, 1, 2, 3}, true, false, false},
@@ -117,11 +119,13 @@ LevelDraft HalfFold()
 
 struct CountingStore : MemoryKeyValueStore {
     int writes = 0;
+    std::set<std::string> keys;
 
 protected:
     void Store(std::string_view key, const StoredValue& value) override
     {
         ++writes;
+        keys.emplace(key);
         MemoryKeyValueStore::Store(key, value);
     }
 };
@@ -255,7 +259,7 @@ TEST_F(EditorScene, ProblemsAreMarkedWhereTheyLie)
     ASSERT_TRUE(draft.ToggleShow(1, 0));
     panel.BuildNow();
     EXPECT_EQ(panel.StatusText(), "NOT SOLVABLE YET");
-    EXPECT_EQ(panel.ProblemText(), "Line 2 crosses no paper once 1 is folded.");
+    EXPECT_EQ(panel.ProblemText(), "Line 2 crosses no paper once line 1 is folded.");
     EXPECT_EQ(panel.ProblemPlace(), "line");
     ASSERT_NE(Drawn("Line 2"), nullptr);
     EXPECT_NE(Drawn("Line 2")->color, Drawn("Line 1")->color) << "the line at fault is marked";
@@ -302,6 +306,41 @@ TEST_F(EditorScene, PlayHandsTheLevelToTheGameAsASharedLevelAndKeepsTheCounters)
     EXPECT_EQ(PlayerPrefsManager::winCount(), 9);
     // Opening the editor again finds the level as it was left.
     EXPECT_EQ(EditorPanel::Draft().SourceText(), source);
+}
+
+TEST_F(EditorScene, ShareGivesTheCodeAndSaveKeepsItOnTheMadeHerePageOnly)
+{
+    EditorPanel& panel = Open();
+    EXPECT_FALSE(panel.Share()) << "nothing to share yet";
+    EXPECT_FALSE(panel.Save());
+    EXPECT_TRUE(MadeHereLevels::List().empty());
+    EditorPanel::Draft() = HalfFold();
+    panel.BuildNow();
+    const std::string code = panel.Code();
+    ASSERT_FALSE(code.empty());
+
+    // Without a place to put it the code goes to the log; the platform's place says where it went.
+    log.Clear();
+    EXPECT_TRUE(panel.Share());
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{"Level code: " + code});
+    std::string shared;
+    EditorPanel::SetShareSink([&](const std::string& c) {
+        shared = c;
+        return std::string("In the address bar.");
+    });
+    EXPECT_TRUE(panel.Share());
+    EditorPanel::SetShareSink(nullptr);
+    EXPECT_EQ(shared, code);
+    EXPECT_EQ(panel.DetailText(), "In the address bar.");
+
+    store->keys.clear();
+    EXPECT_TRUE(panel.Save());
+    ASSERT_EQ(MadeHereLevels::List().size(), 1u);
+    EXPECT_EQ(MadeHereLevels::List().front().code, code);
+    EXPECT_EQ(store->keys, std::set<std::string>{MadeHereLevels::KEY}) << "no other saved key moves";
+    EXPECT_FALSE(panel.Save()) << "the same level twice";
+    EXPECT_EQ(panel.DetailText(), "This level is already in the album.");
+    EXPECT_EQ(MadeHereLevels::List().size(), 1u);
 }
 
 } // namespace
