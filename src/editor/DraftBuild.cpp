@@ -209,7 +209,16 @@ DraftResult BuildDraft(const std::filesystem::path& assetsRoot, const LevelDraft
         return result;
     }
     for (const std::string& e : levels::SolveErrors(result.counts, file))
-        report(e);
+        // A check cut short has not seen every moment of play: what no order did is not known.
+        if (!result.counts.partial ||
+            (e.find("can never be picked") == std::string::npos && e.find("no order of taps wins") == std::string::npos))
+            report(e);
+    if (result.counts.partial && result.counts.winning == 0) {
+        Problem unknown;
+        unknown.text = "The check stopped before it found a win: give the lines more to wait for.";
+        unknown.lists = true;
+        result.problems.push_back(unknown);
+    }
     result.solvable = result.counts.winning > 0 && result.problems.empty();
     if (folded) {
         // The paper alone: the silhouette the game lays under a sheet in play is no part of it.

@@ -47,7 +47,7 @@ struct DraftResult {
 inline constexpr int PREVIEW_SIDE = 256;
 
 // The editor's tap budget: a player's level is small, and the editor answers at once.
-inline constexpr long long EDITOR_TAP_BUDGET = 20000;
+inline constexpr long long EDITOR_TAP_BUDGET = 1000;
 
 // Builds the draft's source with the level compiler and plays the template every way with the
 // solver, as `crease-levels compile` and `check` do, in an engine of its own over the assets

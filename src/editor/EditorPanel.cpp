@@ -48,7 +48,7 @@ const glm::vec4 GRID{0.86f, 0.83f, 0.77f, 1.0f};
 const glm::vec4 GRID_WHOLE{0.78f, 0.74f, 0.68f, 1.0f};
 const glm::vec4 WHITE{1.0f};
 
-constexpr int MAX_LINES = 7;
+constexpr int MAX_LINES = 6;
 
 EditorPanel::ShareSink& InstalledShareSink()
 {

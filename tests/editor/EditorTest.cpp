@@ -72,6 +72,63 @@ TEST(EditorBuild, EveryShippedSourceBuildsToTheTemplateTheCompilerWrote)
     EXPECT_GE(count, 30);
 }
 
+// The editor keeps the first winning copy folded for its preview while the solver plays on: the
+// counts must be those of the solver on the shipped template, which keeps nothing.
+TEST(EditorBuild, KeepingThePreviewCopyChangesNoCount)
+{
+    const std::string name = "Level10"; // 24 orders, 4 of them winning
+    const std::string file = "LevelSources/" + name + ".json";
+    levels::LevelSource source;
+    std::string error;
+    ASSERT_TRUE(levels::ParseLevelSourceText(ReadFile(ASSETS / file), file, source, error)) << error;
+    const DraftResult editor = BuildDraft(ASSETS, LevelDraft::FromSource(source), 200000, file);
+    ASSERT_NE(editor.preview, nullptr);
+
+    levels::SolveCounts shipped;
+    {
+        LogCapture quiet;
+        auto store = KeyValueStore::SetCurrent(std::make_shared<MemoryKeyValueStore>());
+        Engine engine;
+        engine.MakeCurrent();
+        FrameSystems::Of(engine);
+        engine.resources().SetRoot(ASSETS);
+        engine.NewScene("Solve");
+        ASSERT_TRUE(levels::SolveTemplate(engine, engine.resources().LoadTemplate("Levels/" + name), file, shipped, error))
+            << error;
+        KeyValueStore::SetCurrent(store);
+    }
+    EXPECT_EQ(editor.counts.orders, shipped.orders);
+    EXPECT_EQ(editor.counts.winning, shipped.winning);
+    EXPECT_EQ(editor.counts.failing, shipped.failing);
+    EXPECT_EQ(editor.counts.blocked, shipped.blocked);
+    EXPECT_EQ(editor.counts.leastTapsToWin, shipped.leastTapsToWin);
+    EXPECT_EQ(editor.counts.winningOrders, shipped.winningOrders);
+    EXPECT_EQ(editor.counts.winning, 4);
+    EXPECT_TRUE(editor.solvable);
+}
+
+// A check cut short by its budget does not claim what only every order could show.
+TEST(EditorBuild, ACheckCutShortClaimsOnlyWhatItSaw)
+{
+    const std::string file = "LevelSources/Level10.json";
+    levels::LevelSource source;
+    std::string error;
+    ASSERT_TRUE(levels::ParseLevelSourceText(ReadFile(ASSETS / file), file, source, error)) << error;
+    const LevelDraft draft = LevelDraft::FromSource(source);
+    for (long long budget : {0, 1}) {
+        const DraftResult r = BuildDraft(ASSETS, draft, budget, file);
+        EXPECT_TRUE(r.counts.partial) << budget;
+        EXPECT_EQ(r.counts.orders, budget) << "one order is played before the budget is looked at again";
+        for (const Problem& p : r.problems)
+            EXPECT_EQ(p.text.find("never be picked"), std::string::npos) << budget << ": " << p.text;
+        EXPECT_EQ(r.solvable, r.counts.winning > 0) << budget;
+        if (r.counts.winning == 0) {
+            ASSERT_FALSE(r.problems.empty());
+            EXPECT_EQ(r.problems.back().text, "The check stopped before it found a win: give the lines more to wait for.");
+        }
+    }
+}
+
 TEST(EditorBuild, CompilerSentencesBecomePlainWordsWithWhatTheyPointAt)
 {
     struct Case {
