@@ -16,44 +16,117 @@
 #include "level/GameTypes.h"
 #include "level/MeshFolder2D.h"
 
-#include <regex>
+#include <cctype>
+#include <initializer_list>
+#include <string>
 
 namespace crease::editor {
 
 namespace {
 
-// Every number in a list such as "0, 2 and 3", one higher.
-std::string CountedFromOne(const std::string& list)
+bool DigitAt(const std::string& s, std::size_t at) { return at < s.size() && std::isdigit(static_cast<unsigned char>(s[at])); }
+
+int NumberAt(const std::string& s, std::size_t& at)
 {
-    std::string out;
-    std::size_t i = 0;
-    while (i < list.size()) {
-        if (std::isdigit(static_cast<unsigned char>(list[i]))) {
-            std::size_t j = i;
-            while (j < list.size() && std::isdigit(static_cast<unsigned char>(list[j])))
-                ++j;
-            out += std::to_string(std::stoi(list.substr(i, j - i)) + 1);
-            i = j;
-        } else
-            out += list[i++];
-    }
-    return out;
+    int n = 0;
+    while (DigitAt(s, at))
+        n = n * 10 + (s[at++] - '0');
+    return n;
 }
 
-// Replaces each match of `pattern` with `make(match)`.
-template <typename Make>
-std::string ReplaceEach(const std::string& text, const std::regex& pattern, Make make)
+// The list of numbers at `at` ("0, 2 and 3", "2-3 and 5-6"), read up to its end; `separators`
+// are what may stand between two of them.
+std::vector<int> ListAt(const std::string& s, std::size_t& at, std::initializer_list<const char*> separators)
+{
+    std::vector<int> list;
+    while (DigitAt(s, at)) {
+        list.push_back(NumberAt(s, at));
+        bool more = false;
+        for (const char* sep : separators) {
+            const std::size_t n = std::char_traits<char>::length(sep);
+            if (s.compare(at, n, sep) == 0 && DigitAt(s, at + n)) {
+                at += n;
+                more = true;
+                break;
+            }
+        }
+        if (!more)
+            break;
+    }
+    return list;
+}
+
+// The sentence with every list of line numbers after `key` counted from one.
+std::string LinesFromOne(const std::string& s, const std::string& key)
 {
     std::string out;
-    auto begin = std::sregex_iterator(text.begin(), text.end(), pattern);
-    std::size_t last = 0;
-    for (auto it = begin; it != std::sregex_iterator(); ++it) {
-        out += text.substr(last, static_cast<std::size_t>(it->position()) - last);
-        out += make(*it);
-        last = static_cast<std::size_t>(it->position() + it->length());
+    std::size_t from = 0;
+    for (std::size_t at = s.find(key); at != std::string::npos; at = s.find(key, from)) {
+        std::size_t end = at + key.size();
+        if (!DigitAt(s, end)) {
+            out += s.substr(from, end - from);
+            from = end;
+            continue;
+        }
+        out += s.substr(from, end - from);
+        std::size_t cursor = end;
+        std::string list;
+        while (cursor < s.size()) {
+            if (DigitAt(s, cursor)) {
+                list += std::to_string(NumberAt(s, cursor) + 1);
+            } else if (s.compare(cursor, 2, ", ") == 0 && DigitAt(s, cursor + 2)) {
+                list += ", ", cursor += 2;
+            } else if (s.compare(cursor, 5, " and ") == 0 && DigitAt(s, cursor + 5)) {
+                list += " and ", cursor += 5;
+            } else
+                break;
+        }
+        if (key == "once ")
+            out += list.find_first_of(",a") != std::string::npos ? "lines " : "line ";
+        out += list;
+        from = cursor;
     }
-    return out + text.substr(last);
+    return out + s.substr(from);
 }
+
+// "foldLines[2].win" as the editor says it: "line 3's win list".
+std::string FieldsInWords(const std::string& s)
+{
+    static const std::string FIELD = "foldLines[";
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = s.find(FIELD); at != std::string::npos; at = s.find(FIELD, from)) {
+        std::size_t cursor = at + FIELD.size();
+        if (!DigitAt(s, cursor)) {
+            out += s.substr(from, cursor - from);
+            from = cursor;
+            continue;
+        }
+        const int line = NumberAt(s, cursor);
+        if (cursor < s.size() && s[cursor] == ']')
+            ++cursor;
+        std::string words = "line " + std::to_string(line + 1);
+        for (const auto& [part, name] : {std::pair{".show", "'s wait list"}, std::pair{".win", "'s win list"},
+                                          std::pair{".A", "'s end"}, std::pair{".B", "'s end"}})
+            if (s.compare(cursor, std::char_traits<char>::length(part), part) == 0) {
+                words += name;
+                cursor += std::char_traits<char>::length(part);
+                break;
+            }
+        out += s.substr(from, at - from) + words;
+        from = cursor;
+    }
+    return out + s.substr(from);
+}
+
+std::string Replaced(std::string s, const std::string& what, const std::string& with)
+{
+    for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+        s.replace(at, what.size(), with);
+    return s;
+}
+
+bool Starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 std::string Sentence(std::string text)
 {
@@ -108,57 +181,50 @@ private:
 Problem Explain(const std::string& sentence)
 {
     Problem p;
-    std::string s = sentence;
-    std::smatch m;
-    if (std::regex_search(s, m, std::regex(R"(points (\d+)-(\d+) and (\d+)-(\d+))")))
-        for (int k = 1; k <= 4; ++k)
-            p.corners.push_back(std::stoi(m[k]));
-    else if (std::regex_search(s, m, std::regex(R"(points (\d+) and (\d+))")))
-        p.corners = {std::stoi(m[1]), std::stoi(m[2])};
-    if (std::regex_search(s, m, std::regex(R"(foldLines\[(\d+)\])")))
-        p.line = std::stoi(m[1]);
-    p.outline = s.rfind("outline", 0) == 0;
-    p.picture = s.rfind("picture", 0) == 0;
+    const std::string& s = sentence;
+    if (std::size_t at = s.find("points "); at != std::string::npos) {
+        at += 7;
+        p.corners = ListAt(s, at, {"-", " and "});
+    }
+    if (std::size_t at = s.find("foldLines["); at != std::string::npos && DigitAt(s, at + 10)) {
+        at += 10;
+        p.line = NumberAt(s, at);
+    }
+    p.outline = Starts(s, "outline");
+    p.picture = Starts(s, "picture");
     p.lists = s.find("no order") != std::string::npos || s.find("in a circle") != std::string::npos;
 
-    if (s.rfind("outline repeats a point", 0) == 0)
+    if (Starts(s, "outline repeats a point"))
         p.text = "The outline meets the same corner twice.";
-    else if (s.rfind("outline crosses itself", 0) == 0)
+    else if (Starts(s, "outline crosses itself"))
         p.text = "The outline crosses itself.";
-    else if (s.rfind("outline encloses no paper", 0) == 0)
+    else if (Starts(s, "outline encloses no paper"))
         p.text = "The outline holds no paper.";
-    else if (s.rfind("outline is ", 0) == 0)
+    else if (Starts(s, "outline is "))
         p.text = "The sheet is larger than the play area.";
-    else if (s.rfind("outline must be", 0) == 0)
+    else if (Starts(s, "outline must be"))
         p.text = "Tap at least three corners.";
-    else if (s.rfind("foldLines must be", 0) == 0)
+    else if (Starts(s, "foldLines must be"))
         p.text = "Add a fold line: tap two points.";
     else if (s.find("wait on each other in a circle") != std::string::npos)
         p.text = "No order can win: the lines wait for each other in a circle.";
-    else if (std::regex_search(s, m, std::regex(R"(^picture is (\d+x\d+), the folded sheet wants (\d+x\d+))")))
-        p.text = "This picture is " + m[1].str() + ", the folded sheet wants " + m[2].str() +
+    else if (Starts(s, "picture is ") && s.find(", the folded sheet wants ") != std::string::npos) {
+        const std::size_t comma = s.find(", the folded sheet wants ");
+        const std::size_t wantAt = comma + 25;
+        const std::size_t wantEnd = s.find(' ', wantAt);
+        p.text = "This picture is " + s.substr(11, comma - 11) + ", the folded sheet wants " +
+                 s.substr(wantAt, wantEnd == std::string::npos ? std::string::npos : wantEnd - wantAt) +
                  ": pick a picture of that shape.";
-    else if (s.rfind("no order of taps wins", 0) == 0)
+    } else if (Starts(s, "no order of taps wins"))
         p.text = "No order of taps wins.";
     else {
         // The compiler's own sentence, with its field names and line numbers as the editor shows them.
-        s = ReplaceEach(s, std::regex(R"((once |the orders? |names line |picks line )([0-9]+(, [0-9]+)*( and [0-9]+(, [0-9]+)*)?))"),
-                        [](const std::smatch& f) {
-                            const std::string list = f[2];
-                            const bool many = list.find_first_of(",a") != std::string::npos;
-                            const std::string noun = f[1] == "once " ? (many ? "lines " : "line ") : "";
-                            return f[1].str() + noun + CountedFromOne(list);
-                        });
-        s = ReplaceEach(s, std::regex(R"(foldLines\[(\d+)\](\.(A|B|show|win))?)"), [](const std::smatch& f) {
-            const std::string line = "line " + std::to_string(std::stoi(f[1]) + 1);
-            const std::string part = f[3];
-            return part.empty() ? line
-                   : part == "show" ? line + "'s wait list"
-                   : part == "win"  ? line + "'s win list"
-                                    : line + "'s end";
-        });
-        s = std::regex_replace(s, std::regex(R"(\(the side left of A to B\))"), "(left of its first tap to its second)");
-        p.text = Sentence(s);
+        std::string t = s;
+        for (const char* key : {"once ", "the order ", "the orders ", "names line ", "picks line "})
+            t = LinesFromOne(t, key);
+        t = FieldsInWords(t);
+        t = Replaced(t, "(the side left of A to B)", "(left of its first tap to its second)");
+        p.text = Sentence(t);
     }
     return p;
 }
