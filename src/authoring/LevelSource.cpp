@@ -1,5 +1,7 @@
 #include "authoring/LevelSource.h"
 
+#include "authoring/PicturePattern.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -167,12 +169,17 @@ bool ParseLevelSource(const json& document, const std::string& file, LevelSource
     out.name = base.substr(0, base.rfind('.'));
     if (!document.is_object())
         return r.Fail("", "must hold one object with outline, foldLines, picture and backColor");
-    static const std::set<std::string> known = {"outline", "foldLines", "picture", "backColor", "frontColor",
-                                                "ignoreSliceValue"};
+    static const std::set<std::string> known = {"name",      "outline",    "foldLines",       "picture",
+                                                "backColor", "frontColor", "ignoreSliceValue"};
     for (const auto& [key, value] : document.items())
         if (!known.count(key))
-            return r.Fail(key, "is not a field of a level source (outline, foldLines, picture, backColor, "
+            return r.Fail(key, "is not a field of a level source (name, outline, foldLines, picture, backColor, "
                                "frontColor, ignoreSliceValue)");
+    if (document.contains("name")) {
+        if (!document["name"].is_string() || document["name"].get<std::string>().size() > MAX_TITLE)
+            return r.Fail("name", "must be a text of at most " + std::to_string(MAX_TITLE) + " bytes");
+        out.title = document["name"].get<std::string>();
+    }
     for (const char* required : {"outline", "foldLines", "picture", "backColor"})
         if (!document.contains(required))
             return r.Fail(required, "is missing");
@@ -276,6 +283,12 @@ bool ParseLevelSource(const json& document, const std::string& file, LevelSource
     if (!document["picture"].is_string() || document["picture"].get<std::string>().empty())
         return r.Fail("picture", "must be the resources path of the picture (\"Pictures/Level1\")");
     out.picture = document["picture"].get<std::string>();
+    if (IsPatternPicture(out.picture)) {
+        PicturePattern pattern;
+        std::string why;
+        if (!ParsePattern(out.picture, pattern, why))
+            return r.Fail("picture", why);
+    }
     if (!r.Colour(document["backColor"], "backColor", out.backColor))
         return false;
     if (document.contains("frontColor") && !r.Colour(document["frontColor"], "frontColor", out.frontColor))

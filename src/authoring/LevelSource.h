@@ -23,13 +23,17 @@ struct SourceLine {
 struct LevelSource {
     std::string name; // "Level7"
     std::string file; // "LevelSources/Level7.json", the name errors give
+    std::string title; // the "name" a player gave it, for the album; empty for the shipped ones
     std::vector<glm::dvec2> outline; // clockwise
     std::vector<SourceLine> foldLines;
-    std::string picture; // resources path, "Pictures/Level7"
+    std::string picture; // resources path, "Pictures/Level7", or a pattern (authoring/PicturePattern.h)
     glm::vec4 backColor{1.0f};
     glm::vec4 frontColor{1.0f};
     bool ignoreSliceValue = false;
 };
+
+// Longest "name" a source may give, in bytes.
+inline constexpr std::size_t MAX_TITLE = 48;
 
 // The largest sheet the portrait play area holds.
 inline constexpr double MAX_SHEET_WIDTH = 4.2;

@@ -1,5 +1,7 @@
 #include "authoring/TemplateBuilder.h"
 
+#include "authoring/PicturePattern.h"
+#include "core/LevelCode.h"
 #include "core/Log.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -30,6 +32,12 @@ glm::ivec2 WantedPictureSize(const FoldedSheet& sheet)
     if (std::max(size.x, size.y) * scale > MAX_PICTURE_SIDE)
         scale = MAX_PICTURE_SIDE / std::max(size.x, size.y);
     return {static_cast<int>(std::lround(size.x * scale)), static_cast<int>(std::lround(size.y * scale))};
+}
+
+std::string PicturePathFor(const LevelSource& source, const FoldedSheet& sheet)
+{
+    return IsPatternPicture(source.picture) ? PatternPicturePath(source.picture, WantedPictureSize(sheet))
+                                            : source.picture;
 }
 
 bool CheckPictureShape(const LevelSource& source, glm::ivec2 wanted, glm::ivec2 has, std::string& error)
@@ -68,11 +76,13 @@ bool BuildTemplate(Engine& engine, const LevelSource& source, const FoldedSheet&
                    std::string& error)
 {
     RegisterLevelTypes();
+    RegisterPatternPictures();
     Resources& res = engine.resources();
     std::string why;
     std::shared_ptr<Material> paperMaterial = res.TryLoad<Material>("Materials/Paper", why);
     std::shared_ptr<Material> pictureMaterial = paperMaterial ? res.TryLoad<Material>("Materials/Picture", why) : nullptr;
-    std::shared_ptr<Texture2D> picture = pictureMaterial ? res.TryLoad<Texture2D>(source.picture, why) : nullptr;
+    std::shared_ptr<Texture2D> picture =
+        pictureMaterial ? res.TryLoad<Texture2D>(PicturePathFor(source, sheet), why) : nullptr;
     if (!picture) {
         error = source.file + ": picture " + why;
         return false;
@@ -176,7 +186,8 @@ bool CompileSourceText(Engine& engine, std::string_view text, const std::string&
         error = source.file + ": " + why;
         return false;
     }
-    std::shared_ptr<Texture2D> picture = engine.resources().TryLoad<Texture2D>(source.picture, why);
+    RegisterPatternPictures();
+    std::shared_ptr<Texture2D> picture = engine.resources().TryLoad<Texture2D>(PicturePathFor(source, sheet), why);
     if (!picture) {
         error = source.file + ": picture " + why;
         return false;
@@ -186,8 +197,18 @@ bool CompileSourceText(Engine& engine, std::string_view text, const std::string&
     return BuildTemplate(engine, source, sheet, document, error);
 }
 
+std::string LevelCodeOf(std::string_view text)
+{
+    // Read as the level is read; a source that does not parse is given the first version.
+    LevelSource source;
+    std::string error;
+    const bool pattern = ParseLevelSourceText(text, "", source, error) && IsPatternPicture(source.picture);
+    return LevelCode::Encode(text, pattern ? LevelCode::NEWEST_VERSION : LevelCode::VERSION);
+}
+
 void InstallSharedLevelBuilder()
 {
+    RegisterPatternPictures();
     SharedLevel::SetBuilder([](Engine& engine, std::string_view text, const std::string& file, nlohmann::json& document,
                                std::string& error) {
         // Built in an engine of its own, so the game's scene never holds the authoring objects;

@@ -23,6 +23,10 @@ inline constexpr int MAX_PICTURE_SIDE = 640;
 inline constexpr double PICTURE_RATIO_TOLERANCE = 0.02;
 glm::ivec2 WantedPictureSize(const FoldedSheet& sheet);
 
+// The resources path of the picture a folded sheet shows: the source's picture, or its pattern
+// drawn at the size the sheet wants.
+std::string PicturePathFor(const LevelSource& source, const FoldedSheet& sheet);
+
 // False, with the sizes in the error, when a picture of `has` pixels cannot cover a folded sheet
 // that wants `wanted` without distortion.
 bool CheckPictureShape(const LevelSource& source, glm::ivec2 wanted, glm::ivec2 has, std::string& error);
@@ -40,7 +44,12 @@ bool BuildTemplate(Engine& engine, const LevelSource& source, const FoldedSheet&
 bool CompileSourceText(Engine& engine, std::string_view text, const std::string& file, nlohmann::json& document,
                        std::string& error);
 
-// Makes CompileSourceText the builder of levels shared as codes (level/SharedLevel.h).
+// The level code of a source's text: the first version unless the level needs what older games
+// lack (a pattern picture), so those refuse it as newer instead of failing on it.
+std::string LevelCodeOf(std::string_view text);
+
+// Makes CompileSourceText the builder of levels shared as codes (level/SharedLevel.h), and lets
+// the game's resources draw pattern pictures.
 void InstallSharedLevelBuilder();
 
 } // namespace crease::levels

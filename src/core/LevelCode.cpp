@@ -94,7 +94,7 @@ Decoded Fail(std::string message)
 
 } // namespace
 
-std::string Encode(std::string_view source)
+std::string Encode(std::string_view source, char version)
 {
     std::vector<std::uint8_t> body;
     PutVarint(body, source.size());
@@ -130,7 +130,7 @@ std::string Encode(std::string_view source)
     for (int shift = 24; shift >= 0; shift -= 8)
         body.push_back(static_cast<std::uint8_t>(crc >> shift));
 
-    std::string text(1, VERSION);
+    std::string text(1, version);
     std::uint32_t buffer = 0;
     int bits = 0;
     for (std::uint8_t b : body) {
@@ -158,8 +158,8 @@ Decoded Decode(std::string_view text)
     if (text.size() > MAX_TEXT)
         return Fail("the level code is too long (" + std::to_string(text.size()) + " characters; at most " +
                     std::to_string(MAX_TEXT) + ")");
-    if (text[0] != VERSION) {
-        if (text[0] >= '2' && text[0] <= '9')
+    if (text[0] < VERSION || text[0] > NEWEST_VERSION) {
+        if (text[0] > NEWEST_VERSION && text[0] <= '9')
             return Fail("the level code was made by a newer version of the game (version " + std::string(1, text[0]) +
                         "); update the game to play it");
         return Fail("this is not a level code (a level code starts with " + std::string(1, VERSION) + ")");

@@ -12,14 +12,17 @@ namespace crease {
 // the text is outside input, so every read is bounded and nothing is trusted before the check.
 namespace LevelCode {
 
-// Version letter that starts every code this build writes.
+// The version letter a code starts with: the first, and the newest this build reads. The bytes
+// are the same in both; a source that needs what older games lack (a pattern picture) is written
+// as the newest, so those refuse it as newer instead of failing on it.
 inline constexpr char VERSION = '1';
+inline constexpr char NEWEST_VERSION = '2';
 // Longest text Decode reads, and the largest source it gives back: a shared level is a few
 // hundred bytes, so these leave room for any level a person draws while refusing a flood.
 inline constexpr std::size_t MAX_TEXT = 8192;
 inline constexpr std::size_t MAX_SOURCE = 32768;
 
-std::string Encode(std::string_view source);
+std::string Encode(std::string_view source, char version = VERSION);
 
 struct Decoded {
     bool ok = false;

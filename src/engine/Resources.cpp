@@ -27,6 +27,15 @@ std::map<std::string, FileLoaderEntry>& FileLoaders()
     static std::map<std::string, FileLoaderEntry> loaders;
     return loaders;
 }
+struct PathMakerEntry {
+    std::type_index type;
+    Resources::PathMaker make;
+};
+std::map<std::string, PathMakerEntry>& PathMakers()
+{
+    static std::map<std::string, PathMakerEntry> makers;
+    return makers;
+}
 } // namespace
 
 struct Resources::TemplateEntry {
@@ -79,6 +88,11 @@ void Resources::RegisterFileErased(const std::string& extension, std::type_index
     FileLoaders().insert_or_assign(extension, FileLoaderEntry{type, std::move(load)});
 }
 
+void Resources::RegisterPathMakerErased(const std::string& prefix, std::type_index type, PathMaker make)
+{
+    PathMakers().insert_or_assign(prefix, PathMakerEntry{type, std::move(make)});
+}
+
 bool Resources::ReadFile(const std::string& relativePath, std::string& contents, std::string& error) const
 {
     std::ifstream in(rootPath / relativePath, std::ios::binary);
@@ -114,7 +128,18 @@ std::shared_ptr<void> Resources::LoadErased(std::string_view pathView, std::type
     std::shared_ptr<void> asset;
     std::type_index found = typeid(void);
     const std::filesystem::path jsonFile = path + ".json";
-    if (std::filesystem::exists(rootPath / jsonFile)) {
+    const auto maker = std::find_if(PathMakers().begin(), PathMakers().end(),
+                                    [&](const auto& entry) { return path.rfind(entry.first, 0) == 0; });
+    if (maker != PathMakers().end()) {
+        if (maker->second.type != type) {
+            error = path + ": is a " + TypeNameOf(maker->second.type) + ", not a " + TypeNameOf(type);
+            return nullptr;
+        }
+        asset = maker->second.make(path, error);
+        if (!asset)
+            return nullptr;
+        found = type;
+    } else if (std::filesystem::exists(rootPath / jsonFile)) {
         std::string text;
         if (!ReadFile(jsonFile.string(), text, error))
             return nullptr;

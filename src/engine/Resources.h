@@ -90,6 +90,15 @@ public:
         RegisterFileErased(extension, typeid(T), std::move(load));
     }
 
+    // Assets drawn from their path alone, for paths that start with `prefix` (a picture described
+    // in a few characters): the asset, or null with `error` set. Tried before any file.
+    using PathMaker = std::function<std::shared_ptr<void>(const std::string& path, std::string& error)>;
+    template <typename T>
+    static void RegisterPathMaker(const std::string& prefix, PathMaker make)
+    {
+        RegisterPathMakerErased(prefix, typeid(T), std::move(make));
+    }
+
 private:
     struct Cached {
         std::shared_ptr<void> asset;
@@ -97,6 +106,7 @@ private:
     };
     struct TemplateEntry;
     static void RegisterFileErased(const std::string& extension, std::type_index type, FileLoader load);
+    static void RegisterPathMakerErased(const std::string& prefix, std::type_index type, PathMaker make);
     void DropTemplate(const std::string& path);
     GameObject* ReadTemplate(const std::string& path, const nlohmann::json& document, std::string& error);
     std::size_t UnloadUnusedOnce();

@@ -68,9 +68,13 @@ TEST(LevelCode, RoundTripsTextsThatStressThePacking)
         std::string(200, 'a') + "b" + std::string(300, 'a'),
     };
     for (const auto& text : texts) {
-        const auto decoded = LevelCode::Decode(LevelCode::Encode(text));
-        ASSERT_TRUE(decoded.ok) << decoded.error;
-        EXPECT_EQ(decoded.source, text);
+        for (const char version : {LevelCode::VERSION, LevelCode::NEWEST_VERSION}) {
+            const std::string code = LevelCode::Encode(text, version);
+            EXPECT_EQ(code[0], version);
+            const auto decoded = LevelCode::Decode(code);
+            ASSERT_TRUE(decoded.ok) << decoded.error;
+            EXPECT_EQ(decoded.source, text);
+        }
     }
 }
 
@@ -94,7 +98,7 @@ TEST(LevelCode, BadTextsAreRefusedWithAMessage)
     const std::vector<Case> cases = {
         {"", "the level code is empty"},
         {"   ", "the level code is empty"},
-        {"2AAAA", "the level code was made by a newer version of the game (version 2); update the game to play it"},
+        {"3AAAA", "the level code was made by a newer version of the game (version 3); update the game to play it"},
         {"{\"outline\": []}", "this is not a level code (a level code starts with 1)"},
         {"1AB%CD", "the level code has a character that cannot be in it at position 4"},
         {"1AAA", "the level code is cut short"},

@@ -1,5 +1,7 @@
 #include "Compiler.h"
 
+#include "authoring/PicturePattern.h"
+
 #include "engine/Engine.h"
 #include "engine/Resources.h"
 
@@ -89,8 +91,9 @@ bool CompileLevel(const fs::path& assetsRoot, const std::string& name, bool writ
     if (!ReadLevelSource(assetsRoot, name, out.source, error))
         return false;
     const LevelSource& source = out.source;
+    const bool pattern = IsPatternPicture(source.picture);
     const fs::path picture = assetsRoot / source.picture;
-    if (!fs::exists(picture.string() + ".svg") && !fs::exists(picture.string() + ".png")) {
+    if (!pattern && !fs::exists(picture.string() + ".svg") && !fs::exists(picture.string() + ".png")) {
         error = source.file + ": picture " + source.picture + " has no assets/" + source.picture + ".svg / .png";
         return false;
     }
@@ -100,7 +103,10 @@ bool CompileLevel(const fs::path& assetsRoot, const std::string& name, bool writ
         return false;
     }
     out.wantedSize = WantedPictureSize(out.sheet);
-    if (!PictureSize(assetsRoot, source.picture, out.pictureSize, why)) {
+    // A pattern is drawn at the size the sheet wants.
+    if (pattern)
+        out.pictureSize = out.wantedSize;
+    else if (!PictureSize(assetsRoot, source.picture, out.pictureSize, why)) {
         error = source.file + ": picture " + why;
         return false;
     }

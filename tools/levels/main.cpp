@@ -8,6 +8,7 @@
 #include "Solver.h"
 #include "TapCheck.h"
 
+#include "authoring/PicturePattern.h"
 #include "core/LevelCode.h"
 #include "engine/Engine.h"
 #include "engine/Resources.h"
@@ -292,7 +293,7 @@ int Code(const Args& args)
     std::ifstream in(args.assets / "LevelSources" / (name + ".json"), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    std::cout << LevelCode::Encode(text.str()) << "\n";
+    std::cout << LevelCodeOf(text.str()) << "\n";
     return 0;
 }
 
@@ -300,6 +301,7 @@ int Code(const Args& args)
 
 int main(int argc, char** argv)
 {
+    RegisterPatternPictures();
     Args args;
     if (!Parse(argc, argv, args)) {
         std::cerr << USAGE;
