@@ -8,6 +8,7 @@
 #include "engine/MemoryKeyValueStore.h"
 #include "engine/Resources.h"
 #include "engine/Texture2D.h"
+#include "authoring/PicturePattern.h"
 #include "authoring/Raster.h"
 #include "authoring/TemplateBuilder.h"
 #include "infra/SoundManager.h"
@@ -256,6 +257,7 @@ DraftResult BuildDraft(const std::filesystem::path& assetsRoot, const LevelDraft
 
     Sandbox sandbox;
     RegisterGameTypes();
+    levels::RegisterPatternPictures();
     Engine scratch;
     scratch.MakeCurrent();
     FrameSystems::Of(scratch);

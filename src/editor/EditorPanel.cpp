@@ -1,6 +1,7 @@
 #include "editor/EditorPanel.h"
 
-#include "core/LevelCode.h"
+#include "authoring/PicturePattern.h"
+#include "authoring/TemplateBuilder.h"
 #include "core/Log.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
@@ -184,12 +185,42 @@ std::pair<glm::dvec2, glm::dvec2> VisibleStretch(const std::vector<glm::dvec2>& 
     return {a + (b - a) * t0, a + (b - a) * t1};
 }
 
-std::string PicturePath(int index) { return "Pictures/Level" + std::to_string(index + 1); }
+// The flat patterns first, in the game's colours: any folded shape has one that fits. Then the
+// shipped pictures, which fit the shapes of their own levels.
+const std::vector<std::string> PATTERNS = {
+    "pattern:stripes:#e07a5f:#f2cc8f",
+    "pattern:checks:#3d405b:#f2cc8f",
+    "pattern:dots:#81b29a:#f4f1de",
+    "pattern:plain:#e07a5f",
+};
 
-int PictureCount()
+int ShippedPictures()
 {
     const DataManager* data = DataManager::Instance();
     return data && data->publicLevel > 0 ? data->publicLevel : 30;
+}
+
+int PictureCount() { return static_cast<int>(PATTERNS.size()) + ShippedPictures(); }
+
+std::string PicturePath(int index)
+{
+    const int patterns = static_cast<int>(PATTERNS.size());
+    return index < patterns ? PATTERNS[static_cast<std::size_t>(index)]
+                            : "Pictures/Level" + std::to_string(index - patterns + 1);
+}
+
+// "STRIPES", "PICTURE 7".
+std::string PictureName(const std::string& path)
+{
+    if (levels::IsPatternPicture(path)) {
+        std::string kind = path.substr(levels::PATTERN_PREFIX.size());
+        kind = kind.substr(0, kind.find(':'));
+        for (char& c : kind)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return kind;
+    }
+    const std::string shipped = "Pictures/Level";
+    return path.rfind(shipped, 0) == 0 ? "PICTURE " + path.substr(shipped.size()) : path;
 }
 
 } // namespace
@@ -391,16 +422,23 @@ void EditorPanel::Refresh()
             action->color.a = !dirty && result.solvable ? 1.0f : 0.45f;
 
     // The picture row.
-    const int index = PictureIndex();
-    if (pictureImage) {
-        std::shared_ptr<Texture2D> thumb =
-            index >= 0 ? engine()->resources().Load<Texture2D>("Album/Level" + std::to_string(index + 1)) : nullptr;
+    if (pictureImage && thumbnailOf != draft.picture) {
+        // A pattern is drawn for its swatch; a shipped picture has the album's small copy.
+        thumbnailOf = draft.picture;
+        std::shared_ptr<Texture2D> thumb;
+        levels::PicturePattern pattern;
+        std::string ignored;
+        const std::string shipped = "Pictures/Level";
+        if (levels::ParsePattern(draft.picture, pattern, ignored))
+            thumb = levels::DrawPattern(pattern, {110, 110});
+        else if (draft.picture.rfind(shipped, 0) == 0)
+            thumb = engine()->resources().Load<Texture2D>("Album/Level" + draft.picture.substr(shipped.size()));
         pictureImage->sprite = Sprite{thumb};
         pictureImage->color = thumb ? WHITE : CHIP;
     }
     const bool pictureWrong = !dirty && !result.problems.empty() && result.problems.front().picture;
     if (pictureText) {
-        pictureText->text = (index >= 0 ? "PICTURE " + std::to_string(index + 1) : draft.picture) +
+        pictureText->text = PictureName(draft.picture) +
                             (pictureWrong ? "\nWRONG SHAPE" : !dirty && result.built ? "\nFITS" : "");
         pictureText->color = pictureWrong ? BAD : INK;
     }
@@ -674,7 +712,7 @@ std::string EditorPanel::Code() const
 {
     if (dirty || !result.built)
         return "";
-    return LevelCode::Encode(result.source);
+    return levels::LevelCodeOf(result.source);
 }
 
 bool EditorPanel::Play()

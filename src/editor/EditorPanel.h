@@ -123,6 +123,7 @@ private:
     Image* statusBar = nullptr;
     GameObject* closeButton = nullptr;
     std::vector<Image*> actions;
+    std::string thumbnailOf;
 };
 
 // Makes the editor's types known to scene files.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <numeric>
 
@@ -36,6 +37,23 @@ std::string List(const std::vector<int>& list)
 std::string Colour(glm::vec4 c)
 {
     return "[" + Number(c.r) + ", " + Number(c.g) + ", " + Number(c.b) + ", " + Number(c.a) + "]";
+}
+
+// A JSON string: a name is the player's text.
+std::string Quoted(const std::string& text)
+{
+    std::string s = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            s += '\\', s += c;
+        else if (static_cast<unsigned char>(c) < 0x20) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            s += buffer;
+        } else
+            s += c;
+    }
+    return s + "\"";
 }
 
 bool Toggle(std::vector<int>& list, int value)
@@ -215,7 +233,10 @@ void LevelDraft::Clear()
 
 std::string LevelDraft::SourceText() const
 {
-    std::string s = "{\n  \"outline\": [";
+    std::string s = "{\n";
+    if (!title.empty())
+        s += "  \"name\": " + Quoted(title) + ",\n";
+    s += "  \"outline\": [";
     for (std::size_t i = 0; i < outline.size(); ++i)
         s += (i ? ", " : "") + Point(outline[i]);
     s += "],\n  \"foldLines\": [";
@@ -225,7 +246,7 @@ std::string LevelDraft::SourceText() const
              ", \"show\": " + List(l.show) + ", \"win\": " + List(l.win) + "}";
     }
     s += lines.empty() ? "],\n" : "\n  ],\n";
-    s += "  \"picture\": \"" + picture + "\",\n  \"backColor\": " + Colour(backColor);
+    s += "  \"picture\": " + Quoted(picture) + ",\n  \"backColor\": " + Colour(backColor);
     if (frontColor)
         s += ",\n  \"frontColor\": " + Colour(*frontColor);
     if (ignoreSliceValue)
@@ -241,6 +262,7 @@ LevelDraft LevelDraft::FromSource(const levels::LevelSource& source)
     for (const levels::SourceLine& l : source.foldLines)
         draft.lines.push_back({l.A, l.B, l.show, l.win});
     draft.picture = source.picture;
+    draft.title = source.title;
     draft.backColor = source.backColor;
     if (source.frontColor != glm::vec4(1.0f))
         draft.frontColor = source.frontColor;

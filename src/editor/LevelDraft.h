@@ -32,7 +32,9 @@ public:
     std::vector<glm::dvec2> outline;
     bool closed = false;
     std::vector<Line> lines;
-    std::string picture = "Pictures/Level1";
+    // A flat pattern fits any folded shape, so a new level can be won before a picture is chosen.
+    std::string picture = "pattern:stripes:#e07a5f:#f2cc8f";
+    std::string title; // the source's "name", kept when a source is edited
     glm::vec4 backColor{0.98f, 0.85f, 0.72f, 1.0f};
     std::optional<glm::vec4> frontColor;
     bool ignoreSliceValue = false;

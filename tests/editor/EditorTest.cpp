@@ -365,6 +365,35 @@ TEST_F(EditorScene, PlayHandsTheLevelToTheGameAsASharedLevelAndKeepsTheCounters)
     EXPECT_EQ(EditorPanel::Draft().SourceText(), source);
 }
 
+// A long strip folded in half fits no shipped picture; the flat patterns fit any shape.
+TEST_F(EditorScene, PicturesRunFromThePatternsThroughTheShippedOnes)
+{
+    EditorPanel& panel = Open();
+    LevelDraft& draft = EditorPanel::Draft();
+    for (glm::dvec2 p : {glm::dvec2(-2, -0.5), glm::dvec2(-2, 0.5), glm::dvec2(2, 0.5), glm::dvec2(2, -0.5),
+                         glm::dvec2(-2, -0.5), glm::dvec2(0, -0.5), glm::dvec2(0, 0.5)})
+        ASSERT_TRUE(draft.Tap(p));
+    ASSERT_EQ(draft.picture.rfind("pattern:", 0), 0u) << "a new level starts with a pattern";
+    panel.BuildNow();
+    EXPECT_EQ(panel.StatusText(), "SOLVABLE");
+    EXPECT_EQ(panel.Code()[0], '2') << "a pattern level's code is of the version that has patterns";
+    std::vector<std::string> seen = {draft.picture};
+    for (int i = 0; i < 5; ++i) {
+        panel.NextPicture(1);
+        seen.push_back(draft.picture);
+    }
+    EXPECT_EQ(seen[1], "pattern:checks:#3d405b:#f2cc8f");
+    EXPECT_EQ(seen[4], "Pictures/Level1") << "the shipped pictures after the four patterns";
+    EXPECT_EQ(seen[5], "Pictures/Level2");
+    panel.BuildNow();
+    EXPECT_EQ(panel.ProblemPlace(), "picture") << "a shipped picture of another shape";
+    panel.NextPicture(-1);
+    panel.NextPicture(-1);
+    panel.BuildNow();
+    EXPECT_EQ(draft.picture, "pattern:plain:#e07a5f");
+    EXPECT_TRUE(panel.Result().solvable);
+}
+
 TEST_F(EditorScene, ShareGivesTheCodeAndSaveKeepsItOnTheMadeHerePageOnly)
 {
     EditorPanel& panel = Open();

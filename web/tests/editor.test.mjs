@@ -47,7 +47,7 @@ test('a level drawn in the editor is shared as a link and played without touchin
       await tapObject(page, 'Share');
       await waitForState(page, showing("The address is now the level's link: copy it."), { timeout: 5000, what: 'the shared line' });
       const hash = await page.evaluate(() => window.location.hash);
-      assert.match(hash, /^#level=1[A-Za-z0-9_-]+$/);
+      assert.match(hash, /^#level=[12][A-Za-z0-9_-]+$/);
       assert.ok(showing('MAKE A LEVEL')(await readState(page)), 'sharing left the editor');
     });
 
