@@ -11,8 +11,6 @@
 #include "authoring/PicturePattern.h"
 #include "authoring/Raster.h"
 #include "authoring/TemplateBuilder.h"
-#include "infra/SoundManager.h"
-#include "level/FoldlineManager.h"
 #include "level/BaseLevel.h"
 #include "level/GameTypes.h"
 #include "level/MeshFolder2D.h"
@@ -138,23 +136,19 @@ std::string Sentence(std::string text)
     return text;
 }
 
-// What the level is checked with must not reach the player's game: its saved data, its log,
-// its sounds, the phone's vibrator, the engine the game runs in.
+// What the level is checked with must not reach the player's game: its saved data, its log, the
+// phone's vibrator, the engine the game runs in (the engine of the check has its own sound
+// player and line pool: none).
 class Sandbox {
 public:
     Sandbox()
         : engine(Engine::Current()), sink(Log::SetSink([](LogLevel, std::string_view) {})),
           store(KeyValueStore::SetCurrent(std::make_shared<MemoryKeyValueStore>())),
-          haptics(Haptics::SetCurrent(std::make_shared<Quiet>())), sound(SoundManager::instance),
-          lines(FoldlineManager::instance)
+          haptics(Haptics::SetCurrent(std::make_shared<Quiet>()))
     {
-        SoundManager::instance = nullptr;
-        FoldlineManager::instance = nullptr;
     }
     ~Sandbox()
     {
-        SoundManager::instance = sound;
-        FoldlineManager::instance = lines;
         Haptics::SetCurrent(haptics);
         KeyValueStore::SetCurrent(store);
         Log::SetSink(std::move(sink));
@@ -173,8 +167,6 @@ private:
     Log::Sink sink;
     std::shared_ptr<KeyValueStore> store;
     std::shared_ptr<Haptics> haptics;
-    Handle<SoundManager> sound;
-    Handle<FoldlineManager> lines;
 };
 
 } // namespace
