@@ -84,7 +84,7 @@ function(crease_web_page)
   endforeach()
 
   add_executable(crease_web ${sources})
-  target_link_libraries(crease_web PRIVATE crease_authoring crease_stb)
+  target_link_libraries(crease_web PRIVATE crease_editor crease_stb)
   target_compile_definitions(crease_web PRIVATE ${crease_web_defines} CREASE_DEFAULT_ASSETS="/assets")
   set_target_properties(crease_web PROPERTIES OUTPUT_NAME index SUFFIX ".js"
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

@@ -150,7 +150,7 @@ if(CREASE_TESTS)
   foreach(shot splash:splash level:start fold-middle:start,fold,middle fold-done:start,fold,folded
       win:start,fold,celebration theme-unlock:start,wins-1-to-4,win-5 themes:start,themes
       settings:start,settings rate-us:start,wins-1-to-4,win-5,close-unlock,wins-6-to-9 fail:start,fail-2
-      hint:start,hint hint-unfold:start,hint-unfold album:start,wins-1-to-4,album)
+      hint:start,hint hint-unfold:start,hint-unfold album:start,wins-1-to-4,album editor:start,editor)
     string(REPLACE ":" ";" parts ${shot})
     list(GET parts 0 name)
     list(GET parts 1 pieces)
@@ -183,7 +183,7 @@ if(CREASE_TESTS)
   endforeach()
   # Level 1 and the panels on wider and taller screens, a phone's among them, and a wide desktop
   # window: the same checks, placed by the canvas and camera fits.
-  foreach(shot level:start settings:start,settings themes:start,themes)
+  foreach(shot level:start settings:start,settings themes:start,themes editor:start,editor)
     string(REPLACE ":" ";" parts ${shot})
     list(GET parts 0 name)
     list(GET parts 1 pieces)
@@ -233,7 +233,7 @@ if(CREASE_TESTS)
   set(desktop_sources ${platform_sources})
   list(FILTER desktop_sources EXCLUDE REGEX "/main\\.cpp$")
   add_executable(crease_screenshot_tests ${desktop_sources} ${PROJECT_SOURCE_DIR}/tests/platform/screenshot_renderer_tests.cpp)
-  target_link_libraries(crease_screenshot_tests PRIVATE crease_authoring PkgConfig::CREASE_DESKTOP crease_stb GTest::gtest)
+  target_link_libraries(crease_screenshot_tests PRIVATE crease_editor PkgConfig::CREASE_DESKTOP crease_stb GTest::gtest)
   target_compile_definitions(crease_screenshot_tests PRIVATE CREASE_DEFAULT_ASSETS="${PROJECT_SOURCE_DIR}/assets")
   add_dependencies(crease_screenshot_tests crease_assets)
   add_test(NAME screenshot_renderer

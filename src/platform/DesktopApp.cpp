@@ -35,6 +35,7 @@
 #include "services/ApplicationPause.h"
 #include "services/ServiceTypes.h"
 #include "services/Settings.h"
+#include "editor/EditorPanel.h"
 
 namespace crease {
 
@@ -61,6 +62,7 @@ double ThreadCpuMilliseconds()
 void RegisterSceneTypes()
 {
     RegisterGameTypes();
+    editor::RegisterEditorTypes();
 }
 
 std::string FontFile(const std::filesystem::path& assets)
@@ -337,6 +339,13 @@ int RunDesktop(const DesktopOptions& options)
 
     RegisterSceneTypes();
     InstallSharedLevels(options);
+    // The editor's Share prints the code where the player who started the game can copy it.
+    editor::EditorPanel::SetShareSink([](const std::string& code) {
+        std::printf("Level code: %s\n  play it with: crease --level %s\n", code.c_str(), code.c_str());
+        std::fflush(stdout);
+        Log::Info("Level code: " + code);
+        return std::string("The level's code is printed in the terminal.");
+    });
     int result = 1;
     {
         Session session;

@@ -40,6 +40,7 @@
 #include "services/ServiceDataSink.h"
 #include "services/ServiceTypes.h"
 #include "services/Settings.h"
+#include "editor/EditorPanel.h"
 
 namespace crease {
 
@@ -143,6 +144,7 @@ private:
 void RegisterHeadlessTypes()
 {
     RegisterGameTypes();
+    editor::RegisterEditorTypes();
     TypeRegistry::RegisterComponent<HeadlessDemo>("HeadlessDemo");
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "engine/GameObject.h"
+#include "engine/SceneManager.h"
 #include "engine/TypeRegistry.h"
 #include "engine/UIAction.h"
 #include "infra/EventDispatcher.h"
@@ -28,6 +29,7 @@ void MenuManager::Register()
     UIOperations::Register<MenuManager>("OnClickSkip", &MenuManager::OnClickSkip);
     UIOperations::Register<MenuManager>("SkipLevelRewardVideo", &MenuManager::SkipLevelRewardVideo);
     UIOperations::Register<MenuManager>("OnClickRemoveAds", &MenuManager::OnClickRemoveAds);
+    UIOperations::Register<MenuManager>("OpenEditor", &MenuManager::OpenEditor);
 }
 
 void MenuManager::Start()
@@ -52,6 +54,14 @@ void MenuManager::ResetLevel()
     LevelControl* level = Level();
     if (level && !level->IsLevelPlaying())
         level->ResetLevel();
+}
+
+void MenuManager::OpenEditor()
+{
+    LevelControl* level = Level();
+    if (level && level->IsLevelPlaying())
+        return;
+    SceneManager::LoadScene(EDITOR_SCENE);
 }
 
 void MenuManager::OnClickSkip()

@@ -25,6 +25,9 @@ public:
 
     // Refused while a win sequence runs.
     void ResetLevel();
+    // The level editor's scene, in place of the gameplay scene; refused while a win sequence runs.
+    void OpenEditor();
+    static constexpr const char* EDITOR_SCENE = "EditorScene";
     // The skip button: asks before a video plays (RewardedPrompt), then SkipLevelRewardVideo.
     void OnClickSkip();
     void SkipLevelRewardVideo();

@@ -17,6 +17,7 @@
 #include "platform/web/WebGame.h"
 #include "platform/web/WebServices.h"
 #include "services/ApplicationPause.h"
+#include "editor/EditorPanel.h"
 
 // The page's side of the game: web/shell.html gives the canvas, the "Loading…" line and the
 // place for a problem; this file starts the game in them and feeds it the browser's events.
@@ -55,6 +56,15 @@ EM_JS(char*, crease_web_level_from_address, (int* size), {
 // opens the level at its next frame.
 EM_JS(void, crease_web_follow_address, (), {
     window.addEventListener("hashchange", function() { _crease_web_address_changed(); });
+});
+
+// The editor's Share: the address becomes the level's link, ready to copy. Replacing the entry
+// fires no hashchange, so the game does not open the level it was just given; the clipboard is
+// tried too, where the page may write it.
+EM_JS(void, crease_web_show_code, (const char* code), {
+    var text = UTF8ToString(code);
+    history.replaceState(null, "", "#level=" + text);
+    try { if (navigator.clipboard) navigator.clipboard.writeText(window.location.href).catch(function() {}); } catch (e) {}
 });
 
 // Pointer events cover the mouse, fingers and pens alike: a press of the mouse's main button or
@@ -178,6 +188,13 @@ bool OpenWebGL()
     return context > 0 && emscripten_webgl_make_context_current(context) == EMSCRIPTEN_RESULT_SUCCESS;
 }
 
+std::string ShowCodeInAddress(const std::string& code)
+{
+    crease_web_show_code(code.c_str());
+    Log::Info("Level code: " + code);
+    return "The address is now the level's link: copy it.";
+}
+
 int Start()
 {
     Log::SetSink(&WriteLogToConsole);
@@ -188,6 +205,8 @@ int Start()
         return 1;
     }
     RegisterGameTypes();
+    editor::RegisterEditorTypes();
+    editor::EditorPanel::SetShareSink(&ShowCodeInAddress);
     levels::InstallSharedLevelBuilder();
     int codeSize = 0;
     if (char* code = crease_web_level_from_address(&codeSize)) {
