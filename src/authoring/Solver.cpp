@@ -260,12 +260,13 @@ bool SolveTemplate(Engine& engine, GameObject* original, const std::string& file
     std::vector<int> order;
     std::vector<bool> folded(static_cast<std::size_t>(n), false);
     // Prefixes that end early are not taps; they are counted too, so the walk is bounded
-    // however the conditions wait on each other.
+    // however the conditions wait on each other (a budget's orders each pass n + 1 prefixes).
     long long prefixes = 0;
+    const long long prefixBudget = 4 * (tapBudget + 1) * (n + 1);
     std::function<void()> walk = [&] {
         if (!error.empty() || counts.partial)
             return;
-        if (++prefixes > 4 * tapBudget) {
+        if (++prefixes > prefixBudget) {
             counts.partial = true;
             return;
         }

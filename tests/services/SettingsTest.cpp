@@ -152,10 +152,9 @@ TEST(Settings, BrokenFilesFallBackToSafeDefaults)
          "settings: \"a/settings.json\": localAds.fillRate must be a number from 0 to 1, not 1e+300; using the safe default 1", true},
         {"nested too deep", replaced("\"fillRate\": 0.5", "\"fillRate\": " + std::string(100000, '[') + std::string(100000, ']')),
          "settings: \"a/settings.json\" is not valid: nests deeper than 128 levels (at byte ", false},
-        // Deep but within the bound: the value is echoed cut, not whole.
+        // Deep but within the bound: named by its kind, never echoed.
         {"nested deep", replaced("\"fillRate\": 0.5", "\"fillRate\": " + std::string(120, '[') + std::string(120, ']')),
-         "settings: \"a/settings.json\": localAds.fillRate must be a number from 0 to 1, not " + std::string(80, '[') +
-             "...", true},
+         "settings: \"a/settings.json\": localAds.fillRate must be a number from 0 to 1, not an array;", true},
     };
     const Settings defaults;
     const Env none;
