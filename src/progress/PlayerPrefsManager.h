@@ -1,5 +1,7 @@
 #pragma once
 
+#include "infra/PlayerSwitches.h"
+
 #include <functional>
 #include <vector>
 
@@ -12,16 +14,17 @@ namespace crease {
 // A property is a pair of overloads: `currentLevel()` reads, `currentLevel(value)` writes.
 class PlayerPrefsManager {
 public:
+    // The switches' keys and forms have their home in PlayerSwitches, the layer below.
     static constexpr const char* PLAYER_CURRENT_LEVEL = "current_level";
     static constexpr const char* WIN_COUNT = "win_count";
-    static constexpr const char* MUSIC_SETTING = "music_on";
-    static constexpr const char* SOUND_SETTING = "sound_on";
-    static constexpr const char* VIBRATION_SETTING = "vibration_on";
+    static constexpr const char* MUSIC_SETTING = PlayerSwitches::MUSIC_SETTING;
+    static constexpr const char* SOUND_SETTING = PlayerSwitches::SOUND_SETTING;
+    static constexpr const char* VIBRATION_SETTING = PlayerSwitches::VIBRATION_SETTING;
     static constexpr const char* THEME_STATUS = "theme_status";
     static constexpr const char* SELECTED_THEME = "selected_theme";
     static constexpr const char* REMOVE_ADS = "remove_ads";
     static constexpr const char* REWARDED_COUNT = "rewarded_count";
-    static constexpr const char* FIRST_SETTING = "first_setting";
+    static constexpr const char* FIRST_SETTING = PlayerSwitches::FIRST_SETTING;
     // The hints in stock and the day they were last counted (HintStock).
     static constexpr const char* HINT_STOCK = "hint_stock";
     // The theme whose unlock panel a win has reached and that has not opened yet; 0 for none (the
