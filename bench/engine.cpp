@@ -59,7 +59,7 @@ void RegisterBenchTypes()
 
 // Quiet engines: the benchmarks measure work, not log lines.
 struct Quiet {
-    Log::Sink previous = Log::SetSink([](LogLevel, std::string_view) {});
+    Log::Sink previous = Log::SetSink([](LogLevel, LogId, std::string_view) {});
     ~Quiet() { Log::SetSink(previous); }
 };
 

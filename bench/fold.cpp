@@ -32,7 +32,7 @@ struct Sheet {
     bool cutting = true;
 
     // The tap and judgement lines are not what is measured.
-    Log::Sink previousSink = Log::SetSink([](LogLevel, std::string_view) {});
+    Log::Sink previousSink = Log::SetSink([](LogLevel, LogId, std::string_view) {});
 
     explicit Sheet(int n, bool cut = true) : pieces(n), cutting(cut) {}
     ~Sheet() { Log::SetSink(previousSink); }

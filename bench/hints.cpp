@@ -60,7 +60,7 @@ const Subject& Largest()
     static const Subject subject = [] {
         Subject best;
         RegisterGameTypes();
-        const Log::Sink previous = Log::SetSink([](LogLevel, std::string_view) {});
+        const Log::Sink previous = Log::SetSink([](LogLevel, LogId, std::string_view) {});
         Engine engine;
         const char* env = std::getenv("CREASE_ASSETS");
         const fs::path root = env && *env ? fs::path(env) : fs::path("assets");

@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Quiet {
-    Log::Sink previous = Log::SetSink([](LogLevel, std::string_view) {});
+    Log::Sink previous = Log::SetSink([](LogLevel, LogId, std::string_view) {});
     ~Quiet() { Log::SetSink(previous); }
 };
 

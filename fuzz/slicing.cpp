@@ -229,7 +229,7 @@ PointList ToPoints(const Coords& coords)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool quiet = [] {
-        Log::SetSink([](LogLevel, std::string_view) {});
+        Log::SetSink([](LogLevel, LogId, std::string_view) {});
         return true;
     }();
     (void)quiet;

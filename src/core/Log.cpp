@@ -16,10 +16,10 @@ void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-void Log::Write(LogLevel level, std::string_view text)
+void Log::Write(LogLevel level, LogId id, std::string_view text)
 {
     if (auto& sink = CurrentSink())
-        sink(level, text);
+        sink(level, id, text);
 }
 
 Log::Sink Log::SetSink(Sink sink)
@@ -29,7 +29,7 @@ Log::Sink Log::SetSink(Sink sink)
     return old;
 }
 
-void Log::WriteToStdout(LogLevel level, std::string_view text)
+void Log::WriteToStdout(LogLevel level, LogId, std::string_view text)
 {
     const char* prefix = level == LogLevel::Warning ? "warning: " : level == LogLevel::Error ? "error: " : "";
     std::fprintf(stdout, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
@@ -38,7 +38,8 @@ void Log::WriteToStdout(LogLevel level, std::string_view text)
 
 LogCapture::LogCapture()
 {
-    previous = Log::SetSink([this](LogLevel level, std::string_view text) { lines.push_back({level, std::string(text)}); });
+    previous = Log::SetSink(
+        [this](LogLevel level, LogId id, std::string_view text) { lines.push_back({level, std::string(text), id}); });
 }
 
 LogCapture::~LogCapture() { Log::SetSink(std::move(previous)); }
@@ -58,6 +59,22 @@ std::vector<std::string> LogCapture::Texts(LogLevel level) const
         if (line.level == level)
             out.push_back(line.text);
     return out;
+}
+
+std::vector<LogId> LogCapture::Ids() const
+{
+    std::vector<LogId> out;
+    for (const auto& line : lines)
+        out.push_back(line.id);
+    return out;
+}
+
+std::size_t LogCapture::Count(LogId id) const
+{
+    std::size_t count = 0;
+    for (const auto& line : lines)
+        count += line.id == id ? 1 : 0;
+    return count;
 }
 
 } // namespace crease

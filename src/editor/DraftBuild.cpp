@@ -142,7 +142,7 @@ std::string Sentence(std::string text)
 class Sandbox {
 public:
     Sandbox()
-        : engine(Engine::Current()), sink(Log::SetSink([](LogLevel, std::string_view) {})),
+        : engine(Engine::Current()), sink(Log::SetSink([](LogLevel, LogId, std::string_view) {})),
           store(KeyValueStore::SetCurrent(std::make_shared<MemoryKeyValueStore>())),
           haptics(Haptics::SetCurrent(std::make_shared<Quiet>()))
     {

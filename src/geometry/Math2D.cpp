@@ -95,16 +95,16 @@ Ref<Vector2D> Math2D::GetPointLineIntersectLine(const Pair2D& lineA, const Pair2
     Crossing c;
     const bool solved = Solve(*lineA.A, *lineA.B, *lineB.A, *lineB.B, c);
     if (isDebug)
-        Log::Info(Format("LineA: {0} lineB {1} de: {2} tor {3}", lineA.ToString(""), lineB.ToString(""), c.de, 1e-10));
+        Log::Info(LogId::CrossingTrace, lineA.ToString(""), lineB.ToString(""), c.de, 1e-10);
     if (!solved) {
         if (isDebug)
-            Log::Info("de too small");
+            Log::Info(LogId::CrossingParallel);
         return nullptr;
     }
     if (WithinBoth(c))
         return Vector2D::New(lineA.A->x + c.rx * c.t, lineA.A->y + c.ry * c.t);
     if (isDebug)
-        Log::Info(Format("condititon r: {0} s: {1} {2} {3} {4} {5} ", c.t, c.u, c.t < 0, c.t > 1, c.u < 0, c.u > 1));
+        Log::Info(LogId::CrossingOutside, c.t, c.u, c.t < 0, c.t > 1, c.u < 0, c.u > 1);
     return nullptr;
 }
 

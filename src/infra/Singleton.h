@@ -41,7 +41,7 @@ protected:
             // Disabled as well, so the duplicate does not start in the frame before it goes.
             SetEnabled(false);
             crease::Destroy(gameObject());
-            Log::Error("2 instances of " + ShortTypeName(typeid(T).name()) + " destroy 1");
+            Log::Error(LogId::SecondInstance, ShortTypeName(typeid(T).name()));
             return;
         }
         _instance = self;

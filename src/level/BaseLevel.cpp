@@ -177,11 +177,11 @@ void BaseLevel::TapAtScreenPoint(const Camera& camera, glm::vec2 screenPosition)
 
 void BaseLevel::DoActionForLineIndex(int lineIndex)
 {
-    Log::Info("DoActionForLineIndex/lineIndex: " + ToText(lineIndex));
+    Log::Info(LogId::TapLine, lineIndex);
     if (lineIndex == -1)
         return;
     if (Has(foldedlines, lineIndex)) {
-        Log::Info("Contained");
+        Log::Info(LogId::UnfoldContained);
         UnfoldLastInPlaying(lineIndex);
         return;
     }
@@ -193,7 +193,7 @@ void BaseLevel::DoActionForLineIndex(int lineIndex)
 void BaseLevel::RecordFold(int lineIndex)
 {
     bool right = FoldLines()[static_cast<size_t>(lineIndex)].CheckFoldRight(foldedlines);
-    Log::Info(Format("Fold {0} Right: {1}", lineIndex, right));
+    Log::Info(LogId::Fold, lineIndex, right);
     WinConditionDict[lineIndex] = right;
     foldedlines.push_back(lineIndex);
 }
@@ -208,7 +208,7 @@ void BaseLevel::RecordUnfold(int lineIndex)
 void BaseLevel::CheckWinCondition()
 {
     if (isWin()) {
-        Log::Info("Wining");
+        Log::Info(LogId::Win);
         // A level folded outside of play (the compiler building a shared level while the game
         // runs) is no win of the player's: the game's listeners must not hear it.
         if (IsGameInPlay())
@@ -216,7 +216,7 @@ void BaseLevel::CheckWinCondition()
         return;
     }
     if (foldedlines.size() == FoldLines().size()) {
-        Log::Info("Fail, should reset");
+        Log::Info(LogId::Fail);
         if (IsVibrationOn())
             Vibrate(kResetPulseMs);
         UnfoldLastInPlaying(foldedlines[0]);
@@ -230,7 +230,7 @@ void BaseLevel::CheckWinCondition()
 
 void BaseLevel::GenerateLevelInPlaying()
 {
-    Log::Info("BaseLevel/GenerateLevelInPlaying");
+    Log::Info(LogId::GenerateLevel);
     gameObject()->SetActive(false);
     if (MeshFolder2D* folder = _meshFolder.Get()) {
         if (MeshFilter* image = folder->mainImageMesh.Get()) {

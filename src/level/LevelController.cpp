@@ -126,8 +126,8 @@ void LevelController::GenerateCurrentLevel()
 
 void LevelController::OnPointerDown(const PointerEventData& data)
 {
-    Log::Info("OnPointerDown: " + gameObject()->name + " (GameObject)");
-    Log::Info("OnPointerDown: " + data.ToString());
+    Log::Info(LogId::PointerDown, gameObject()->name + " (GameObject)");
+    Log::Info(LogId::PointerDown, data.ToString());
     if (tapToFoldObject && tapToFoldObject->activeInHierarchy())
         tapToFoldObject->SetActive(false);
     if (isLevelPlaying)

@@ -238,7 +238,7 @@ void LevelController::OnWin(const EventParam&)
         TelemetryManager::LogEvent("win", {{"level", levelNumber}});
         TelemetryManager::LogEvent("ads_interstitial", {{"level", levelNumber}, {"why", "Next Level"}});
     }
-    Log::Info("end win");
+    Log::Info(LogId::EndWin);
     {
         const Handle<LevelController> self(this);
         tweens.Float(this, 0.0f, 1.0f, PREPARE_PICTURE_SECONDS, [](float) {}).OnComplete([self] {

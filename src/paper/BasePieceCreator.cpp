@@ -233,7 +233,7 @@ void BasePieceCreator::SliceWith(const Pair2D& foldLine, int foldlineIndex, bool
         const bool clockwise = outline->IsClockwise();
         const Slice2D result = LinearSlicer::Slice(outline, foldLine, true);
         if (isDebug)
-            Log::Info("Slice: " + std::to_string(result.polygons.size()));
+            Log::Info(LogId::PieceSliceCount, result.polygons.size());
         if (result.polygons.empty())
             continue;
         parent->sliceLines.push_back(foldlineIndex);
@@ -325,7 +325,7 @@ PointList BasePieceCreator::GetSlice(int pickedId, const PointMap& pickedSliceIn
     if (pickedId < 0 || static_cast<std::size_t>(pickedId) >= polygonCache.size() || !polygonCache[pickedId])
         return result;
     const Polygon2D& polygon = *polygonCache[pickedId];
-    Log::Info("Picked Slice: " + polygon.ToString(""));
+    Log::Info(LogId::PickedSlice, polygon.ToString(""));
     const PointList& pts = polygon.pointsList;
     const int n = static_cast<int>(pts.size());
     if (n > 0) {
@@ -353,7 +353,7 @@ PointList BasePieceCreator::GetSlice(int pickedId, const PointMap& pickedSliceIn
                 result.push_back(p);
         }
     }
-    Log::Info("List slice: " + GameExtension::ListVector2DToString(result, ""));
+    Log::Info(LogId::ListSlice, GameExtension::ListVector2DToString(result, ""));
     return result;
 }
 
@@ -377,7 +377,7 @@ std::vector<int> BasePieceCreator::GetListPieceInLeftSlice(const Pair2D& foldLin
         if (added)
             picked.push_back(static_cast<int>(i));
         if (isDebug)
-            Log::Info(Format("polygon cache {0} {1} {2}", static_cast<int>(i), byMark, added));
+            Log::Info(LogId::PolygonCache, static_cast<int>(i), byMark, added);
     }
     return picked;
 }

@@ -40,7 +40,7 @@ std::shared_ptr<Texture2D> GameExtension::CutTextureWithPolygon(const Texture2D&
                                                                const Polygon2D& outlinePolygon,
                                                                const Polygon2D& cutTexturePolygon, bool keepInside)
 {
-    Log::Info("outline: " + outlinePolygon.ToString("") + " cut: " + cutTexturePolygon.ToString(""));
+    Log::Info(LogId::CutOutline, outlinePolygon.ToString(""), cutTexturePolygon.ToString(""));
     const int W = refTexture.width();
     const int H = refTexture.height();
     float bot = 0, left = 0, top = 0, right = 0;

@@ -36,13 +36,13 @@ std::shared_ptr<Texture2D> GameExtension::GetTextureFitOutlinePolygon(const Text
 {
     float oB = 0, oL = 0, oT = 0, oR = 0;
     outlinePolygon.GetBoudary(oB, oL, oT, oR);
-    Log::Info(Format("outlineB: {0} outlineL: {1} outlineT: {2} outlineR: {3}", oB, oL, oT, oR));
+    Log::Info(LogId::FitOutline, oB, oL, oT, oR);
     float mB = 0, mL = 0, mT = 0, mR = 0;
     mainTexturePolygon.GetBoudary(mB, mL, mT, mR);
-    Log::Info(Format("mainB: {0} mainL: {1} mainT: {2} mainR: {3}", mB, mL, mT, mR));
+    Log::Info(LogId::FitPicture, mB, mL, mT, mR);
     const int W = refTexture.width();
     const int H = refTexture.height();
-    Log::Info(Format("{0} {1}", W, H));
+    Log::Info(LogId::FitPictureSize, W, H);
 
     const float ow = oR - oL;
     const float oh = oT - oB;
@@ -75,12 +75,12 @@ std::shared_ptr<Texture2D> GameExtension::GetTextureFitOutlinePolygon(const Text
     }
     const long long xEnd = std::min(f.offsetX + W, f.newWidth);
     const long long yEnd = std::min(f.offsetY + H, f.newHeight);
-    Log::Info(Format("{0} {1} {2} {3}", f.offsetY, f.offsetX, yEnd, xEnd));
+    Log::Info(LogId::FitOverlap, f.offsetY, f.offsetX, yEnd, xEnd);
 
     const int newWidth = static_cast<int>(f.newWidth);
     const int newHeight = static_cast<int>(f.newHeight);
     auto result = std::make_shared<Texture2D>(newWidth, newHeight);
-    Log::Info(Format("{0} {1}", newWidth, newHeight));
+    Log::Info(LogId::FitNewSize, newWidth, newHeight);
 
     // Only the overlap of the picture and the sheet's rectangle is read, so no source pixel
     // outside the picture is ever asked for.

@@ -31,7 +31,7 @@ void TexturePieceFitting::GenerateMesh(TexturePieceCreator& creator, const Polyg
     creator.listUVMesh.clear();
     GameExtension::DestroyAllChildrenImmediately(creator.transform());
     if (!creator.texture)
-        Log::Error("Texture is null");
+        Log::Error(LogId::TextureMissing);
 
     creator.outlinePolygon = outlinePolygon.GetBoudaryPolygon();
     const Ref<Polygon2D> R = texturePolygon.GetBoudaryPolygon();

@@ -80,7 +80,7 @@ void MenuManager::OnClickSkip()
 
 void MenuManager::SkipLevelRewardVideo()
 {
-    Log::Info("SkipLevelRewardVideo");
+    Log::Info(LogId::SkipLevelVideo);
     AdsManager* ads = AdsManager::I();
     const Handle<MenuManager> self(this);
     const bool shown = ads && ads->ShowRewardedAd([self] {

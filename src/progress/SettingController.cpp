@@ -100,7 +100,7 @@ void SettingController::Hide() { PanelAnimation::Close(*this, content, canvasGro
 // telling the slider's listeners again.
 void SettingController::SetMusic()
 {
-    Log::Info("Music Click");
+    Log::Info(LogId::MusicClick);
     PlayerPrefsManager::music(Flipped(PlayerPrefsManager::music()));
     ShowSwitch(musicSlider, PlayerPrefsManager::music());
     EventDispatcher::Instance().PostEvent(EventID::OnMusicVolumnChange);

@@ -54,7 +54,7 @@ void ThemeProgressManager::Init()
     const int w = PlayerPrefsManager::winCount();
     const DataManager* data = DataManager::Instance();
     pickedIndex = data ? PickNextTheme(data->themes, w) : -1;
-    Log::Info("picked Id: " + std::to_string(pickedIndex));
+    Log::Info(LogId::ThemePicked, pickedIndex);
 
     if (pickedIndex == -1) {
         if (slider) {

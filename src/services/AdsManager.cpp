@@ -48,7 +48,7 @@ void AdsManager::OnSingletonAwake()
 void AdsManager::Start()
 {
     DontDestroyOnLoad(gameObject());
-    Log::Info("AdsManager/Start");
+    Log::Info(LogId::AdsStart);
     if (!Sdk())
         AdProviders::InstallFor(Settings::Current());
     ServicePump::EnsureIn(*engine());
@@ -61,7 +61,7 @@ void AdsManager::Start()
 
 void AdsManager::OnAdSdkInitialized(const AdSdkConfiguration&)
 {
-    Log::Info("AdsManager: ad SDK initialised");
+    Log::Info(LogId::AdSdkInitialised);
     InitializeRewardedAds();
     StartSequence(this, InitializeBanner());
     StartSequence(this, InitializeInterstitial());
@@ -80,20 +80,19 @@ void AdsManager::InitializeRewardedAds()
 
 TimedSequence AdsManager::InitializeBanner()
 {
-    Log::Info(Format("InitializeBanner/PlayerPrefsManager.currentLevel: {0}\tMIN_LEVEL_SHOW_BANNER: {1}",
-                     PlayerLevel::Current(), MIN_LEVEL_SHOW_BANNER));
+    Log::Info(LogId::BannerLevel, PlayerLevel::Current(), MIN_LEVEL_SHOW_BANNER);
     co_await WaitForSecondsRealtime(1.0f);
     co_await WaitUntil([] { return PlayerLevel::Current() > 1; });
     AdMediationSdk* sdk = Sdk();
     sdk->CreateBanner(BANNER_AD_ID, BannerPosition::BottomCenter);
     sdk->SetBannerBackgroundColor(BANNER_AD_ID, AdColor{1, 1, 1, 1});
-    Log::Info("InitializeBanner/ID: " + BANNER_AD_ID);
+    Log::Info(LogId::BannerId, BANNER_AD_ID);
     sdk->AddBannerLoadedHandler(Bound(&AdsManager::OnBannerAdLoadedEvent));
 }
 
 void AdsManager::OnBannerAdLoadedEvent(const std::string&, const AdInfo&)
 {
-    Log::Info("InitializeBanner: Loaded");
+    Log::Info(LogId::BannerLoaded);
     AdMediationSdk* sdk = Sdk();
     sdk->ShowBanner(BANNER_AD_ID);
     bannerHeight = sdk->GetAdaptiveBannerHeight(FrameSystems::Current().screenSize.x);
@@ -121,7 +120,7 @@ TimedSequence AdsManager::RetryLoad(double delaySeconds, bool interstitial)
 
 void AdsManager::OnInterstitialLoadedEvent(const std::string&, const AdInfo&)
 {
-    Log::Info("Interstitial loaded");
+    Log::Info(LogId::InterstitialLoaded);
     interstitialRetryAttempt = 0;
 }
 
@@ -129,7 +128,7 @@ void AdsManager::OnInterstitialLoadFailedEvent(const std::string&, const AdError
 {
     ++interstitialRetryAttempt;
     const double delay = RetryDelay(interstitialRetryAttempt);
-    Log::Info("Load Interstitial failed: " + ErrorCodeText(error.code) + "\nRetrying in " + ToText(delay) + "s...");
+    Log::Info(LogId::InterstitialLoadFailed, ErrorCodeText(error.code), delay);
     StartSequence(this, RetryLoad(delay, true));
 }
 
@@ -142,7 +141,7 @@ void AdsManager::OnInterstitialHiddenEvent(const std::string&, const AdInfo&) { 
 
 void AdsManager::OnRewardedAdLoadedEvent(const std::string&, const AdInfo&)
 {
-    Log::Info("Rewarded ad loaded");
+    Log::Info(LogId::RewardedLoaded);
     rewardedRetryAttempt = 0;
 }
 
@@ -150,7 +149,7 @@ void AdsManager::OnRewardedAdFailedEvent(const std::string&, const AdErrorInfo& 
 {
     ++rewardedRetryAttempt;
     const double delay = RetryDelay(rewardedRetryAttempt);
-    Log::Info("Load RewardedAd failed: " + ErrorCodeText(error.code) + "\nRetrying in " + ToText(delay) + "s...");
+    Log::Info(LogId::RewardedLoadFailed, ErrorCodeText(error.code), delay);
     StartSequence(this, RetryLoad(delay, false));
 }
 
@@ -178,7 +177,7 @@ void AdsManager::ShowInterstitial()
     const float now = static_cast<float>(GameTime().realtimeSinceStartup());
     if (!(now - lastTimeShowInterstitial > static_cast<float>(interval)))
         return;
-    Log::Info("ShowInterstitial---------------------------");
+    Log::Info(LogId::ShowInterstitial);
     lastTimeShowInterstitial = now;
     AdMediationSdk* sdk = Sdk();
     if (sdk && sdk->IsInterstitialReady(INTERSTITIAL_AD_ID))

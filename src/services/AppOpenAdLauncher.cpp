@@ -17,7 +17,7 @@ void AppOpenAdLauncher::Awake()
     ServicePump::EnsureIn(*engine());
     // The manager lives for the process, so the completion needs no handle to this component.
     AppOpenAdSdk::Current()->Initialize([] {
-        Log::Info("========================================== LOAD ADS OPEN ==========================================");
+        Log::Info(LogId::AppOpenSdkReady);
         AppOpenAdManager::Instance().LoadAOA();
     });
 }

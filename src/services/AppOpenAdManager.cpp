@@ -47,7 +47,7 @@ bool AppOpenAdManager::IsAdAvailable() const
 
 void AppOpenAdManager::LoadAOA()
 {
-    Log::Info(Format("Start request Open App Ads Tier {0}", tierIndex));
+    Log::Info(LogId::AppOpenRequest, tierIndex);
     AppOpenAdSdk* service = Sdk();
     if (!service) {
         Log::Warning("AppOpenAdManager: no app-open ad service is installed");
@@ -65,9 +65,9 @@ void AppOpenAdManager::LoadAOA()
 
 void AppOpenAdManager::OnLoadFailed(const AppOpenAdError& error)
 {
-    Log::Info(Format("Failed to load the ad. (reason: {0}), tier {1}", error.GetMessage(), tierIndex));
-    Log::Info("========================================== LOAD ADS OPEN ERROR ==========================================");
-    Log::Error(error.GetMessage());
+    Log::Info(LogId::AppOpenLoadFailed, error.GetMessage(), tierIndex);
+    Log::Info(LogId::AppOpenLoadError);
+    Log::Error(LogId::AppOpenLoadErrorReason, error.GetMessage());
     tierIndex += 1;
     if (tierIndex > 3) {
         tierIndex = 1;
@@ -85,7 +85,7 @@ void AppOpenAdManager::OnLoaded(std::shared_ptr<AppOpenAd> loaded)
         ShowAdIfAvailable();
         showFirstOpen = true;
     }
-    Log::Info("========================================== LOAD ADS OPEN SUCCESS ==========================================");
+    Log::Info(LogId::AppOpenLoaded);
 }
 
 void AppOpenAdManager::ShowAdIfAvailable()
@@ -114,7 +114,7 @@ void AppOpenAdManager::RegisterHandlers()
 
 void AppOpenAdManager::HandleAdDidDismissFullScreenContent()
 {
-    Log::Info("Closed app open ad");
+    Log::Info(LogId::AppOpenClosed);
     ad = nullptr;
     isShowingAd = false;
     LoadAOA();
@@ -122,22 +122,22 @@ void AppOpenAdManager::HandleAdDidDismissFullScreenContent()
 
 void AppOpenAdManager::HandleAdFailedToPresentFullScreenContent(const AppOpenAdError& error)
 {
-    Log::Info(Format("Failed to present the ad (reason: {0})", error.GetMessage()));
+    Log::Info(LogId::AppOpenPresentFailed, error.GetMessage());
     ad = nullptr;
     LoadAOA();
 }
 
 void AppOpenAdManager::HandleAdDidPresentFullScreenContent()
 {
-    Log::Info("Displayed app open ad");
+    Log::Info(LogId::AppOpenDisplayed);
     isShowingAd = true;
 }
 
-void AppOpenAdManager::HandleAdDidRecordImpression() { Log::Info("Recorded ad impression"); }
+void AppOpenAdManager::HandleAdDidRecordImpression() { Log::Info(LogId::AppOpenImpression); }
 
 void AppOpenAdManager::HandlePaidEvent(const AppOpenAdValue& value)
 {
-    Log::Info(Format("Received paid event. (currency: {0}, value: {1}", value.currencyCode, value.value));
+    Log::Info(LogId::AppOpenPaid, value.currencyCode, value.value);
 }
 
 } // namespace crease

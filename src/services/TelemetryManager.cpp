@@ -37,7 +37,7 @@ void TelemetryManager::Start()
         if (status == DependencyStatus::Available)
             manager->InitializeTelemetry();
         else
-            crease::Log::Error("Could not resolve all analytics dependencies: " + DependencyStatusName(status));
+            crease::Log::Error(LogId::AnalyticsUnavailable, DependencyStatusName(status));
     });
 }
 
@@ -76,7 +76,7 @@ void TelemetryManager::Log(std::string_view message)
     TelemetryManager* manager = I();
     if (!manager || !manager->TelemetryInitialized())
         return;
-    crease::Log::Info(LOG_TAG + std::string(message));
+    crease::Log::Info(LogId::TelemetryMessage, message);
     try {
         if (AnalyticsSdk* sdk = AnalyticsSdk::Current())
             sdk->CrashLog(message);

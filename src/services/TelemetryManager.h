@@ -34,8 +34,6 @@ public:
 
     void InitializeTelemetry();
 
-    static constexpr const char* LOG_TAG = "[Telemetry] ";
-
 protected:
     void Start() override;
     void Update() override;

@@ -311,18 +311,18 @@ Slice2D ComplexSlicer::SingleSlice(const Ref<Polygon2D>& polygon, const PointLis
     if (slice.size() < 2)
         return result;
     if (complexSliceType == SliceType::Regular && (Math2D::SliceIntersectItself(slice) || TurnsBack(slice))) {
-        Log::Warning("Kerfmill: Slice Intersect Itself In Regular Mode");
+        Log::Warning(LogId::SliceCrossesItself);
         return result;
     }
     if (!ignoreInside && (polygon->PointInPoly(*slice.front()) || polygon->PointInPoly(*slice.back()))) {
-        Log::Warning("<color=FFFF00FF>Kerfmill: Incorrect Split: Code 1</color>");
+        Log::Warning(LogId::SliceIncorrectSplit);
         return result;
     }
 
     const PointList copy = slice;
     ComplexCollision collision(*polygon, copy);
     if (collision.error) {
-        Log::Warning("Kerfmill: Unexpected Error 2");
+        Log::Warning(LogId::SliceUnexpectedError);
         return result;
     }
     const PolygonList holes = polygon->GetListSliceIntersectHoles(copy);
@@ -336,7 +336,7 @@ Slice2D ComplexSlicer::SingleSlice(const Ref<Polygon2D>& polygon, const PointLis
     case 2:
         return SliceWithTwoHoles(polygon, copy, collision, holes[0], holes[1], complexSliceType);
     default:
-        Log::Info("In default");
+        Log::Info(LogId::SliceManyHoles);
         return result;
     }
 }
@@ -346,8 +346,7 @@ Slice2D ComplexSlicer::SliceWithoutHoles(const Ref<Polygon2D>& polygon, const Po
 {
     using GameExtension::ListVector2DToString;
     ComplexCollision& c = collisionSlice;
-    Log::Info("<color=#F39000FF>Slice Without Holes polygon " + polygon->ToString("") + " With slice " +
-              ListVector2DToString(slice, "") + "</color>");
+    Log::Info(LogId::SliceWithoutHoles, polygon->ToString(""), ListVector2DToString(slice, ""));
     Slice2D result = Slice2D::Create(slice);
     Ref<Polygon2D> pieceA = Polygon2D::New();
     Ref<Polygon2D> pieceB = Polygon2D::New();
@@ -397,8 +396,7 @@ Slice2D ComplexSlicer::SliceWithoutHoles(const Ref<Polygon2D>& polygon, const Po
     for (std::size_t k = 0; k < edges.size(); ++k) {
         const Pair2D& e = edges[k];
         const PointList& x = found[k];
-        Log::Info("<color=#F39000FF>SliceWithoutHoles " + e.ToString("") + " intersection: " +
-                  ListVector2DToString(x, "") + "</color>");
+        Log::Info(LogId::SliceWithoutHolesEdge, e.ToString(""), ListVector2DToString(x, ""));
         if (x.size() == 2) {
             const Ref<Vector2D>& hit =
                 Vector2D::Distance(*x[1], *e.A) < Vector2D::Distance(*x[0], *e.A) ? x[1] : x[0];
@@ -407,8 +405,7 @@ Slice2D ComplexSlicer::SliceWithoutHoles(const Ref<Polygon2D>& polygon, const Po
                 const PointList path = c.GetPointsInsidePlus();
                 placeEnds(path, k, k);
                 current->AddPoints(path);
-                Log::Info("Add <color=red>" + name() + "</color>" + ListVector2DToString(path, "") + " -> " +
-                          current->ToString(""));
+                Log::Info(LogId::SliceAddPath, name(), ListVector2DToString(path, ""), current->ToString(""));
             }
             current = pieceA;
             if (const PointList path = c.GetPointsInsidePlus(); !path.empty())
@@ -416,14 +413,14 @@ Slice2D ComplexSlicer::SliceWithoutHoles(const Ref<Polygon2D>& polygon, const Po
         } else if (x.size() == 1 && !FoundAtEnd(x[0], e, k > 0 ? &found[k - 1] : nullptr)) {
             const Ref<Vector2D>& hit = x[0];
             if (!c.GetPointsInsidePlus().empty()) {
-                Log::Info("Collision Slice:" + ListVector2DToString(c.GetPointsInsidePlus(), ""));
+                Log::Info(LogId::SliceCollision, ListVector2DToString(c.GetPointsInsidePlus(), ""));
                 orient(*hit);
                 const PointList path = c.GetPointsInsidePlus();
-                Log::Info("Collision Slice:" + ListVector2DToString(path, ""));
+                Log::Info(LogId::SliceCollision, ListVector2DToString(path, ""));
                 const std::string before = current->ToString("");
                 placeEnds(path, k, otherEdge(k));
                 current->AddPoints(path);
-                Log::Info("Add <color=red>" + name() + "</color> " + before + " -> " + current->ToString(""));
+                Log::Info(LogId::SliceAddCollisionPath, name(), before, current->ToString(""));
             }
             if (!(k + 1 == edges.size() && Vector2D::Distance(*e.A, *hit) <= tolerance::sameCrossing))
                 current = current == pieceA ? pieceB : pieceA;
@@ -550,7 +547,7 @@ Slice2D ComplexSlicer::SliceWithTwoHoles(const Ref<Polygon2D>& polygon, const Po
     (void)complexSliceType;
     Slice2D result = Slice2D::Create(slice);
     if (holeA == holeB) {
-        Log::Warning("Kerfmill: Incorrect Split 2: Cannot Split Into Same Hole");
+        Log::Warning(LogId::SliceSameHole);
         return result;
     }
     // The stretch must run from one of the holes into the other.

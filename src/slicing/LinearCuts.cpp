@@ -15,15 +15,15 @@ namespace crease::linear {
 void CutOnce(const Ref<Polygon2D>& polygon, const Pair2D& slice, bool ignoreInside, Output out, bool ringSnapped)
 {
     if (Vector2D::Distance(*slice.A, *slice.B) < tolerance::tooShort) {
-        Log::Warning("<color=FFFF00FF>Kerfmill: Slice is too short</color>");
+        Log::Warning(LogId::SliceTooShort);
         return;
     }
     if (!ignoreInside) {
         const bool inA = polygon->PointInPoly(*slice.A);
         const bool inB = polygon->PointInPoly(*slice.B);
         if (inA || inB) {
-            Log::Info(Format("<color=FFFF00FF>In Poly:{0} {1}</color>", inA, inB));
-            Log::Warning("<color=FFFF00FF>Kerfmill: Incorrect Split: Code 1</color>");
+            Log::Info(LogId::SliceEndsInside, inA, inB);
+            Log::Warning(LogId::SliceIncorrectSplit);
             return;
         }
     }
@@ -84,7 +84,7 @@ void CutWithoutHoles(const Polygon2D& polygon, const Pair2D& slice, Output out, 
     if (count != 2) {
         crossings.clear();
         if (count == 3)
-            Log::Warning("Kerfmill: Linear Slice with 3 points");
+            Log::Warning(LogId::SliceThreeCrossings);
         return;
     }
 
@@ -200,7 +200,7 @@ void CutWithTwoHoles(const Polygon2D& polygon, const Pair2D& slice, const Ref<Po
                      const Ref<Polygon2D>& holeB, Output out, bool ringSnapped)
 {
     if (holeA == holeB) {
-        Log::Warning("Kerfmill: Incorrect Split 2: Cannot Split Into Same Hole");
+        Log::Warning(LogId::SliceSameHole);
         return;
     }
     Ref<Polygon2D> merged = NewPolygon();

@@ -48,7 +48,7 @@ int CrossingNextTo(const Polygon2D& polygon, const PointList& crossings, std::pa
     for (const Ref<Vector2D>& x : crossings) {
         const std::pair<int, int> f = polygon.CheckPointInEdgePolygon(*x);
         if (f.first != 0 && NextTo(f.second, edgeInfo.second, count)) {
-            Log::Info(Format("checIntersectionInEdge: {0} checkInEdge {1}", f.second, edgeInfo.second));
+            Log::Info(LogId::MixCrossingOnEdge, f.second, edgeInfo.second);
             return f.second;
         }
     }
@@ -59,7 +59,7 @@ int CrossingNextTo(const Polygon2D& polygon, const PointList& crossings, std::pa
 
 Slice2D MixSlicer::Slice(const Ref<Polygon2D>& polygon, const PointList& slicerArr)
 {
-    Log::Info("Slice polygon " + polygon->ToString(""));
+    Log::Info(LogId::MixPolygon, polygon->ToString(""));
     std::vector<PointList> stretches;
     PointList current;
     auto close = [&] {
@@ -70,16 +70,16 @@ Slice2D MixSlicer::Slice(const Ref<Polygon2D>& polygon, const PointList& slicerA
     for (std::size_t i = 0; i + 1 < slicerArr.size(); ++i) {
         const Ref<Vector2D>& p = slicerArr[i];
         const Ref<Vector2D>& q = slicerArr[i + 1];
-        Log::Info("<color=cyan>Check point " + p->ToString("") + " next " + q->ToString("") + " </color>");
+        Log::Info(LogId::MixCheckPoint, p->ToString(""), q->ToString(""));
         const bool pInside = Math2D::PointInPoly(*p, *polygon);
         const bool qInside = Math2D::PointInPoly(*q, *polygon);
 
         if (pInside) {
-            Log::Info("current in poly");
+            Log::Info(LogId::MixFromInside);
             current.push_back(p);
             if (qInside)
                 continue;
-            Log::Info("next not in poly");
+            Log::Info(LogId::MixToOutside);
             const std::pair<int, int> e = polygon->CheckPointInEdgePolygon(*p);
             if (e.first == 0) {
                 current.push_back(q);
@@ -89,12 +89,12 @@ Slice2D MixSlicer::Slice(const Ref<Polygon2D>& polygon, const PointList& slicerA
             const PointList x = Crossings(*polygon, p, q, p.Get());
             const std::string text = ListVector2DToString(x, "");
             if (!x.empty() && e.first == 2) {
-                Log::Info("current is vertex, next not in poly || intersections " + text + " shoud separate");
+                Log::Info(LogId::MixFromVertex, text);
                 current.push_back(q);
                 close();
                 continue;
             }
-            Log::Info("intersections: " + text);
+            Log::Info(LogId::MixCrossings, text);
             bool add = false;
             if (CrossingNextTo(*polygon, x, e) < 0) {
                 add = !x.empty();
@@ -103,36 +103,36 @@ Slice2D MixSlicer::Slice(const Ref<Polygon2D>& polygon, const PointList& slicerA
                     close();
                 }
             }
-            Log::Info(Format("current in poly, next not in {0} and should add {1}", text, add));
+            Log::Info(LogId::MixFromEdge, text, add);
         } else if (qInside) {
             const std::pair<int, int> e = polygon->CheckPointInEdgePolygon(*q);
             if (e.first == 0) {
-                Log::Info("current not in poly, next in");
+                Log::Info(LogId::MixToInterior);
                 current.push_back(p);
                 continue;
             }
             const PointList x = Crossings(*polygon, p, q, q.Get());
             const std::string text = ListVector2DToString(x, "");
             if (!x.empty() && e.first == 2) {
-                Log::Info("current not in poly, next in vertex || intersections " + text + " shoud separate");
+                Log::Info(LogId::MixToVertex, text);
                 current.push_back(p);
                 current.push_back(q);
                 close();
                 continue;
             }
-            Log::Info("intersections: " + text);
+            Log::Info(LogId::MixCrossings, text);
             bool add = false;
             if (CrossingNextTo(*polygon, x, e) < 0) {
                 add = !x.empty();
                 if (add)
                     current.push_back(p);
             }
-            Log::Info(Format("current not in poly, next in intersections {0} and should add {1}", text, add));
+            Log::Info(LogId::MixToEdge, text, add);
         } else {
             const PointList all = Math2D::GetListLineIntersectPoly(Pair2D(p, q), *polygon);
-            Log::Info("current not in, next not in || intersections: " + ListVector2DToString(all, ""));
+            Log::Info(LogId::MixBothOut, ListVector2DToString(all, ""));
             const PointList x = Crossings(*polygon, p, q, nullptr);
-            Log::Info("current not in, next not in || optimized intersections: " + ListVector2DToString(x, ""));
+            Log::Info(LogId::MixBothOutOptimized, ListVector2DToString(x, ""));
             if (x.size() < 2)
                 continue;
             // A segment whose two crossings are the two ends of one edge runs along that edge.
@@ -155,7 +155,7 @@ Slice2D MixSlicer::Slice(const Ref<Polygon2D>& polygon, const PointList& slicerA
     // Each stretch is lengthened on new points, so the cuts never move the caller's points.
     for (std::size_t k = 0; k < stretches.size(); ++k) {
         PointList& s = stretches[k];
-        Log::Info(Format("Slicer {0}: {1}", k, ListVector2DToString(s, "")));
+        Log::Info(LogId::MixStretch, k, ListVector2DToString(s, ""));
         PointList lengthened;
         for (const Ref<Vector2D>& point : s)
             lengthened.push_back(point->Copy());
@@ -169,7 +169,7 @@ Slice2D MixSlicer::Slice(const Ref<Polygon2D>& polygon, const PointList& slicerA
             lengthened[n - 1]->Set(*s[n - 1] + (*s[n - 1] - *s[n - 2]).normalized() * STRETCH_EXTENSION);
         }
         s = std::move(lengthened);
-        Log::Info(Format("Slicer {0}: {1}", k, ListVector2DToString(s, "")));
+        Log::Info(LogId::MixStretch, k, ListVector2DToString(s, ""));
     }
 
     PolygonList pieces{polygon};

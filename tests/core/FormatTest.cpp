@@ -71,7 +71,7 @@ TEST(FormatQuoteForLog, EscapesWhatCouldForgeALineAndCutsWhatIsLong)
 TEST(LogCapture, CollectsLinesWithLevelsAndRestoresTheSink)
 {
     std::vector<std::string> outer;
-    auto previous = Log::SetSink([&](LogLevel, std::string_view t) { outer.emplace_back(t); });
+    auto previous = Log::SetSink([&](LogLevel, LogId, std::string_view t) { outer.emplace_back(t); });
     {
         LogCapture capture;
         Log::Info("a");

@@ -32,7 +32,7 @@ TEST_F(ComponentSingleton, SecondInstanceDestroysItsObjectAndLogsOnce)
 {
     MenuManager* first = Spawn("First");
     Handle<GameObject> second = Spawn("Second")->gameObject();
-    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{{LogLevel::Error, "2 instances of MenuManager destroy 1"}}));
+    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{{LogLevel::Error, "2 instances of MenuManager destroy 1", LogId::SecondInstance}}));
 
     engine.Update(1.0f / 60.0f);
     EXPECT_EQ(second.Get(), nullptr);

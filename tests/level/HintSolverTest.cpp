@@ -166,7 +166,7 @@ TEST_F(ShippedHints, FromEveryReachableSheetTheHintsWinEveryLevel)
 {
     const int levels = LevelCount();
     ASSERT_GE(levels, 30);
-    Log::Sink previous = Log::SetSink([](LogLevel, std::string_view) {});
+    Log::Sink previous = Log::SetSink([](LogLevel, LogId, std::string_view) {});
     for (int number = 1; number <= levels; ++number) {
         SCOPED_TRACE("Level" + std::to_string(number));
         const std::vector<FoldLines2D> lines = LinesOf(number);
@@ -195,7 +195,7 @@ TEST_F(ShippedHints, OnTheRealSheetEveryHintedTapTurnsPaperAndWins)
 {
     const int levels = LevelCount();
     ASSERT_GE(levels, 30);
-    Log::Sink previous = Log::SetSink([](LogLevel, std::string_view) {});
+    Log::Sink previous = Log::SetSink([](LogLevel, LogId, std::string_view) {});
     for (int number = 1; number <= levels; ++number) {
         for (bool wrongFirst : {false, true}) {
             SCOPED_TRACE("Level" + std::to_string(number) + (wrongFirst ? " after a wrong fold" : ""));

@@ -305,13 +305,13 @@ TEST(LinearSlicerSingleSlice, RefusesWithTheWarningsOfTheGame)
     };
     const Case cases[] = {
         {"too short", 0.5, 0.5, 0.5005, 0.5, true,
-         {{LogLevel::Warning, "<color=FFFF00FF>Kerfmill: Slice is too short</color>"}}},
+         {{LogLevel::Warning, "<color=FFFF00FF>Kerfmill: Slice is too short</color>", LogId::SliceTooShort}}},
         {"end inside, checked", 0.5, 0.5, 2, 0.5, false,
-         {{LogLevel::Info, "<color=FFFF00FF>In Poly:True False</color>"},
-          {LogLevel::Warning, "<color=FFFF00FF>Kerfmill: Incorrect Split: Code 1</color>"}}},
+         {{LogLevel::Info, "<color=FFFF00FF>In Poly:True False</color>", LogId::SliceEndsInside},
+          {LogLevel::Warning, "<color=FFFF00FF>Kerfmill: Incorrect Split: Code 1</color>", LogId::SliceIncorrectSplit}}},
         {"start inside, checked", -1, 0.5, 0.5, 0.5, false,
-         {{LogLevel::Info, "<color=FFFF00FF>In Poly:False True</color>"},
-          {LogLevel::Warning, "<color=FFFF00FF>Kerfmill: Incorrect Split: Code 1</color>"}}},
+         {{LogLevel::Info, "<color=FFFF00FF>In Poly:False True</color>", LogId::SliceEndsInside},
+          {LogLevel::Warning, "<color=FFFF00FF>Kerfmill: Incorrect Split: Code 1</color>", LogId::SliceIncorrectSplit}}},
         // Ignored, the end inside leaves one crossing: the outline is not crossed exactly twice.
         {"end inside, ignored", 0.5, 0.5, 2, 0.5, true, {}},
     };

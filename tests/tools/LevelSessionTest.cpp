@@ -78,7 +78,7 @@ TEST(LevelSession, TapAtPicksTheNearestLineOrNothing)
 TEST(LevelSession, SessionsInARowStartAfreshAndGiveBackTheProcess)
 {
     std::vector<std::string> outside;
-    Log::Sink before = Log::SetSink([&](LogLevel, std::string_view text) { outside.emplace_back(text); });
+    Log::Sink before = Log::SetSink([&](LogLevel, LogId, std::string_view text) { outside.emplace_back(text); });
     KeyValueStore& storeBefore = KeyValueStore::Current();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);

@@ -38,7 +38,7 @@ std::unique_ptr<LevelSession> LevelSession::Open(const std::filesystem::path& as
     session->levelName = name;
     session->saved = std::make_unique<Saved>();
     LevelSession* self = session.get();
-    session->saved->sink = Log::SetSink([self](LogLevel level, std::string_view text) {
+    session->saved->sink = Log::SetSink([self](LogLevel level, LogId, std::string_view text) {
         if (level == LogLevel::Error)
             ++self->errors;
         const char* prefix = level == LogLevel::Warning ? "warning: " : level == LogLevel::Error ? "error: " : "";

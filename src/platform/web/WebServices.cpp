@@ -199,7 +199,7 @@ void WebUrlOpener::Open(const std::string& url)
     crease_web_open(url.data(), Size(url));
 }
 
-void WriteLogToConsole(LogLevel level, std::string_view text)
+void WriteLogToConsole(LogLevel level, LogId, std::string_view text)
 {
     const char* prefix = level == LogLevel::Warning ? "warning: " : level == LogLevel::Error ? "error: " : "";
     std::string line(prefix);

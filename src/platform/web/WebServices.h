@@ -51,6 +51,6 @@ public:
 
 // Log lines to the browser's console: info as console.log, warnings and errors (with the
 // "warning: " and "error: " of the headless runner's lines) as console.warn and console.error.
-void WriteLogToConsole(LogLevel level, std::string_view text);
+void WriteLogToConsole(LogLevel level, LogId id, std::string_view text);
 
 } // namespace crease
