@@ -207,6 +207,8 @@ TEST(SegmentQueries, IntersectionDebugLines)
                                "LineA: A: (0, 0) B: (1, 0)  lineB A: (2, -1) B: (2, 1)  de: 2 tor 1E-10",
                                "condititon r: 2 s: 0.5 False True False False ",
                            }));
+    EXPECT_EQ(log.Ids(), (std::vector<LogId>{LogId::CrossingTrace, LogId::CrossingParallel, LogId::CrossingTrace,
+                                             LogId::CrossingOutside}));
 }
 
 TEST(SegmentLists, GetListOrderAndIdentity)

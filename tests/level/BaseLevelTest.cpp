@@ -193,14 +193,14 @@ TEST_F(LevelRules, EachFoldIsJudgedAgainstTheLinesFoldedBeforeIt)
     EXPECT_EQ(level.foldedlines, (std::vector<int>{0, 1}));
     level.ExpectDepthsMatchFolds();
     EXPECT_EQ(log.Texts(), (Texts{
-                               "DoActionForLineIndex/lineIndex: 1",
-                               "Fold 1 Right: False",
-                               "DoActionForLineIndex/lineIndex: 1",
-                               "Contained",
-                               "DoActionForLineIndex/lineIndex: 0",
-                               "Fold 0 Right: True",
-                               "DoActionForLineIndex/lineIndex: 1",
-                               "Fold 1 Right: True",
+                               LogText(LogId::TapLine, 1),
+                               LogText(LogId::Fold, 1, false),
+                               LogText(LogId::TapLine, 1),
+                               LogText(LogId::UnfoldContained),
+                               LogText(LogId::TapLine, 0),
+                               LogText(LogId::Fold, 0, true),
+                               LogText(LogId::TapLine, 1),
+                               LogText(LogId::Fold, 1, true),
                            }));
     EXPECT_EQ(level.animations, (Texts{"fold 1", "unfold 1", "fold 0", "fold 1"}));
 }
@@ -215,7 +215,7 @@ TEST_F(LevelRules, TappingAFoldedLineUnfoldsEveryLaterFoldFirstOneAnimationEach)
     log.Clear();
 
     level.Tap(kTap[0]);
-    EXPECT_EQ(log.Texts(), (Texts{"DoActionForLineIndex/lineIndex: 0", "Contained"}));
+    EXPECT_EQ(log.Texts(), (Texts{LogText(LogId::TapLine, 0), LogText(LogId::UnfoldContained)}));
     const std::vector<std::vector<int>> foldedDuring = {{0, 1}, {0}, {}};
     for (const auto& expected : foldedDuring) {
         EXPECT_TRUE(level.isPlaying);
@@ -240,7 +240,7 @@ TEST_F(LevelRules, ATapDuringAnAnimationChangesNothing)
     level.Tap(kTap[1]);                 // a fold
     level.Tap(kTap[0]);                 // an unfold
     level.UnfoldLastInPlaying(0);
-    EXPECT_EQ(log.Texts(), (Texts{"DoActionForLineIndex/lineIndex: 1", "DoActionForLineIndex/lineIndex: 0", "Contained"}));
+    EXPECT_EQ(log.Texts(), (Texts{LogText(LogId::TapLine, 1), LogText(LogId::TapLine, 0), LogText(LogId::UnfoldContained)}));
     EXPECT_EQ(level.foldedlines, (std::vector<int>{0}));
     EXPECT_EQ(level.animations, (Texts{"fold 0"}));
 
@@ -267,7 +267,7 @@ TEST_F(LevelRules, RequestsForNoLineChangeNothing)
         log.Clear();
         level.DoActionForLineIndex(c.lineIndex);
         level.UnfoldLastInPlaying(c.lineIndex);
-        EXPECT_EQ(log.Texts(), (Texts{"DoActionForLineIndex/lineIndex: " + std::to_string(c.lineIndex)})) << c.name;
+        EXPECT_EQ(log.Texts(), (Texts{LogText(LogId::TapLine, c.lineIndex)})) << c.name;
         EXPECT_TRUE(level.animations.empty()) << c.name;
         EXPECT_TRUE(level.foldedlines.empty() && level.WinConditionDict.empty() && level.foldedLinesZValueDict.empty()) << c.name;
     }
@@ -291,13 +291,13 @@ TEST_F(LevelRules, EveryLineFoldedWithAWrongJudgementUnfoldsEverything)
         for (int line : {1, 0, 2})
             level.Tap(kTap[line]);
         EXPECT_EQ(log.Texts(), (Texts{
-                                   "DoActionForLineIndex/lineIndex: 1",
-                                   "Fold 1 Right: False",
-                                   "DoActionForLineIndex/lineIndex: 0",
-                                   "Fold 0 Right: True",
-                                   "DoActionForLineIndex/lineIndex: 2",
-                                   "Fold 2 Right: True",
-                                   "Fail, should reset",
+                                   LogText(LogId::TapLine, 1),
+                                   LogText(LogId::Fold, 1, false),
+                                   LogText(LogId::TapLine, 0),
+                                   LogText(LogId::Fold, 0, true),
+                                   LogText(LogId::TapLine, 2),
+                                   LogText(LogId::Fold, 2, true),
+                                   LogText(LogId::Fail),
                                }));
         EXPECT_EQ(level.animations, (Texts{"fold 1", "fold 0", "fold 2", "unfold 2", "unfold 0", "unfold 1"}));
         EXPECT_EQ(level.pulses, c.pulses);
@@ -309,7 +309,7 @@ TEST_F(LevelRules, EveryLineFoldedWithAWrongJudgementUnfoldsEverything)
 
         for (int line : {0, 1, 2})
             level.Tap(kTap[line]);
-        EXPECT_EQ(log.Texts().back(), "Wining") << "the player may fold again after a reset";
+        EXPECT_EQ(log.Ids().back(), LogId::Win) << "the player may fold again after a reset";
         EXPECT_EQ(winCounter.wins, 1);
         winCounter.wins = 0;
     }
@@ -325,18 +325,18 @@ TEST_F(LevelRules, TheWinIsPostedOnceWhenTheWinningFoldEndsWithNoPayload)
     }
     level.Tap(kTap[2]);
     EXPECT_EQ(winCounter.wins, 0) << "judged only when the animation ends";
-    EXPECT_NE(log.Texts().back(), "Wining");
+    EXPECT_NE(log.Ids().back(), LogId::Win);
     level.FinishAnimation();
     EXPECT_EQ(winCounter.wins, 1);
     EXPECT_FALSE(winCounter.withPayload);
     EXPECT_EQ(log.Texts(), (Texts{
-                               "DoActionForLineIndex/lineIndex: 0",
-                               "Fold 0 Right: True",
-                               "DoActionForLineIndex/lineIndex: 1",
-                               "Fold 1 Right: True",
-                               "DoActionForLineIndex/lineIndex: 2",
-                               "Fold 2 Right: True",
-                               "Wining",
+                               LogText(LogId::TapLine, 0),
+                               LogText(LogId::Fold, 0, true),
+                               LogText(LogId::TapLine, 1),
+                               LogText(LogId::Fold, 1, true),
+                               LogText(LogId::TapLine, 2),
+                               LogText(LogId::Fold, 2, true),
+                               LogText(LogId::Win),
                            }));
 }
 

@@ -223,16 +223,16 @@ TEST_F(FoldAnimation, AFullFoldIsJudgedWhenItsTurnEnds)
 {
     struct Case {
         std::vector<int> order;
-        const char* verdict;
+        LogId verdict;
         int wins;
         std::vector<int> foldedAtEnd;
     };
     const Case cases[] = {
-        {{1, 0}, "Fail, should reset", 0, {}},
-        {{0, 1}, "Wining", 1, {0, 1}},
+        {{1, 0}, LogId::Fail, 0, {}},
+        {{0, 1}, LogId::Win, 1, {0, 1}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.verdict);
+        SCOPED_TRACE(LogIdName(c.verdict));
         ASSERT_NE(Load("TwoLines"), nullptr);
         // Line 1 is right only once line 0 is folded.
         level->_meshFolder->foldLines[1].conditionWinLineList = {0};
@@ -244,8 +244,7 @@ TEST_F(FoldAnimation, AFullFoldIsJudgedWhenItsTurnEnds)
         Wait(BaseLevel::FOLD_SECONDS);
         level->DoActionForLineIndex(c.order[1]);
         Wait(BaseLevel::FOLD_SECONDS);
-        const std::vector<std::string> lines = log.Texts();
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(c.verdict)), 1);
+        EXPECT_EQ(log.Count(c.verdict), 1u);
         Wait(1.0); // the reset's two unfolds and more
         EXPECT_EQ(level->foldedlines, c.foldedAtEnd);
         EXPECT_EQ(counter.wins, c.wins);

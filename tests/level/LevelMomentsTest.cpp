@@ -142,9 +142,8 @@ TEST_F(LevelMomentsTest, AFailedOrderShakesTheSheetSoundsAndSaysToTryAnotherOrde
     LogCapture log;
     FoldInTheWrongOrder();
     ASSERT_TRUE(moments->IsShaking());
-    const std::vector<std::string> lines = log.Texts();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Wining"), 0);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Fail, should reset"), 1);
+    EXPECT_EQ(log.Count(LogId::Win), 0u);
+    EXPECT_EQ(log.Count(LogId::Fail), 1u);
     EXPECT_EQ(failSource->clip, engine.resources().Load<AudioClip>("Sounds/Fail"));
     EXPECT_TRUE(failHint->activeSelf());
     EXPECT_EQ(store->GetInt(LevelMoments::FAIL_HINT_COUNT, -1), 1);

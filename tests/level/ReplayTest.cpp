@@ -88,9 +88,8 @@ TEST_F(ReplayTest, AReplayedWinIsCelebratedAndChangesNothingSaved)
     ASSERT_TRUE(controller->isLevelPlaying);
     // Celebrated like any win.
     EXPECT_TRUE(confetti->isPlaying());
-    const auto lines = log.Texts();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "end win"), lines.end());
-    EXPECT_EQ(std::find(lines.begin(), lines.end(), "ShowInterstitial---------------------------"), lines.end());
+    EXPECT_EQ(log.Count(LogId::EndWin), 1u);
+    EXPECT_EQ(log.Count(LogId::ShowInterstitial), 0u);
     Wait(2.1);
 
     // Back on the player's own level, the album told once; no prompt of a real win.

@@ -169,8 +169,8 @@ TEST_F(ShippedPlaythrough, ThirtyLevelsWithTheShippedSettingsShowNoAdAndNoIdenti
     ASSERT_EQ(statuses.size(), 8u);
     EXPECT_EQ(std::vector<int>(statuses.begin() + 1, statuses.end()), std::vector<int>(7, PlayerPrefsManager::THEME_OWNED));
     const auto texts = log.Texts();
-    EXPECT_NE(std::ranges::find(texts, "InitializeBanner/ID: " + settings.bannerAdId), texts.end());
-    EXPECT_EQ(std::ranges::find(texts, "InitializeBanner: Loaded"), texts.end());
+    EXPECT_NE(std::ranges::find(texts, LogText(LogId::BannerId, settings.bannerAdId)), texts.end());
+    EXPECT_EQ(log.Count(LogId::BannerLoaded), 0u);
     EXPECT_GT(frames, 30 * 60);
 }
 

@@ -189,9 +189,8 @@ TEST_F(StarterLevels, EveryLevelInRotationWinsInItsOrderAndAssemblesItsPicture)
 
         for (int line : kWinningOrders[static_cast<std::size_t>(index)])
             TapLine(line);
-        const auto lines = capture.Texts();
-        EXPECT_EQ(Count(lines, "Wining"), 1);
-        EXPECT_EQ(Count(lines, "Fail, should reset"), 0);
+        EXPECT_EQ(capture.Count(LogId::Win), 1u);
+        EXPECT_EQ(capture.Count(LogId::Fail), 0u);
         ASSERT_TRUE(level->isWin());
 
         // The folded sheet lies exactly under the flat picture.
@@ -243,9 +242,9 @@ TEST_F(StarterLevels, FoldingTheFirstTwoLinesTheOtherWayRoundFailsAndUnfoldsEver
             TapLine(line);
         Wait(BaseLevel::UNFOLD_SECONDS * static_cast<float>(order.size()) + 0.1);
         const auto lines = capture.Texts();
-        EXPECT_EQ(Count(lines, "Wining"), 0);
-        EXPECT_EQ(Count(lines, "Fold " + std::to_string(order[0]) + " Right: False"), 1);
-        EXPECT_EQ(Count(lines, "Fail, should reset"), 1);
+        EXPECT_EQ(capture.Count(LogId::Win), 0u);
+        EXPECT_EQ(Count(lines, LogText(LogId::Fold, order[0], false)), 1);
+        EXPECT_EQ(capture.Count(LogId::Fail), 1u);
         EXPECT_TRUE(level->foldedlines.empty());
         // Unfolded, the sheet is flat and white again.
         for (const Handle<BasePiece>& piece : level->paperPieceCreator->pieceCache)

@@ -84,7 +84,7 @@ TEST_F(TapPicking, ATapOffThePaperFoldsNothing)
     level->DoActionForLineIndex(level->GetClosetLine({-3.0f, 1.0f}));
     Wait(0.4);
     EXPECT_TRUE(level->foldedlines.empty());
-    EXPECT_EQ(log.Texts(), (std::vector<std::string>{"DoActionForLineIndex/lineIndex: -1"}));
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>{LogText(LogId::TapLine, -1)}));
 }
 
 TEST_F(TapPicking, ALineGatedByTwoIsDrawnOnceBothAreFoldedAndThenATapOnItPicksIt)

@@ -30,9 +30,9 @@ protected:
                 return r;
         return nullptr;
     }
-    static std::size_t IndexOf(const std::vector<std::string>& lines, const std::string& text)
+    static std::size_t IndexOf(const std::vector<LogId>& lines, LogId id)
     {
-        return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), text) - lines.begin());
+        return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), id) - lines.begin());
     }
 };
 
@@ -49,10 +49,10 @@ TEST_F(WinSequenceTest, RecordsTheWinAtOnceCelebratesAndMovesOnAfterTheEnlargeme
     // Saved before any animation, so leaving now keeps the win.
     EXPECT_EQ(store->GetInt(PlayerPrefsManager::PLAYER_CURRENT_LEVEL, -1), 5);
     EXPECT_EQ(store->GetInt(PlayerPrefsManager::WIN_COUNT, -1), 1);
-    const std::vector<std::string> lines = log.Texts();
-    EXPECT_LT(IndexOf(lines, "Wining"), IndexOf(lines, "ShowInterstitial---------------------------"));
-    EXPECT_LT(IndexOf(lines, "ShowInterstitial---------------------------"), IndexOf(lines, "end win"));
-    EXPECT_LT(IndexOf(lines, "end win"), lines.size());
+    const std::vector<LogId> lines = log.Ids();
+    EXPECT_LT(IndexOf(lines, LogId::Win), IndexOf(lines, LogId::ShowInterstitial));
+    EXPECT_LT(IndexOf(lines, LogId::ShowInterstitial), IndexOf(lines, LogId::EndWin));
+    EXPECT_LT(IndexOf(lines, LogId::EndWin), lines.size());
     EXPECT_TRUE(confetti->gameObject()->activeSelf());
     EXPECT_TRUE(confetti->isPlaying());
 

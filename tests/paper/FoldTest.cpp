@@ -71,8 +71,8 @@ TEST_F(FoldTest, MarksDecideFirstUnlessGeometryAloneIsAsked)
         std::vector<std::string> log;
     };
     const std::vector<Case> cases = {
-        {false, {0, 1}, {0}, {"polygon cache 0 True True", "polygon cache 1 True True"}},
-        {true, {1}, {0, 0}, {"polygon cache 0 False False", "polygon cache 1 False True"}},
+        {false, {0, 1}, {0}, {LogText(LogId::PolygonCache, 0, true, true), LogText(LogId::PolygonCache, 1, true, true)}},
+        {true, {1}, {0, 0}, {LogText(LogId::PolygonCache, 0, false, false), LogText(LogId::PolygonCache, 1, false, true)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ignoreLeftSideValue);

@@ -60,7 +60,7 @@ TEST_F(SliceTest, SliceLinesDecideWhichPiecesAreOfferedAgain)
     layer->Slice(UP_THROUGH_X1, 0, false, true);
     EXPECT_TRUE(log.Texts().empty()) << "both pieces already carry the cut";
     layer->Slice(UP_THROUGH_X1, 0, true, true);
-    EXPECT_EQ(log.Texts(), (std::vector<std::string>{"Slice: 0", "Slice: 0"}));
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>(2, LogText(LogId::PieceSliceCount, 0))));
     EXPECT_EQ(layer->pieceCache, before);
     EXPECT_EQ(layer->pieceCache[0]->sliceLines, (std::vector<int>{0}));
 
@@ -149,8 +149,8 @@ TEST_F(SliceTest, GetSliceOpensTheOutlineAtItsEdgeOnTheLine)
     EXPECT_EQ(result[1].Get(), outline->pointsList[0].Get()) << "middle points are the outline's own";
     EXPECT_EQ(result[2].Get(), outline->pointsList[1].Get());
     ASSERT_EQ(log.Texts().size(), 2u);
-    EXPECT_EQ(log.Texts()[0], "Picked Slice: " + outline->ToString(""));
-    EXPECT_EQ(log.Texts()[1], "List slice: " + GameExtension::ListVector2DToString(result, ""));
+    EXPECT_EQ(log.Texts()[0], LogText(LogId::PickedSlice, outline->ToString("")));
+    EXPECT_EQ(log.Texts()[1], LogText(LogId::ListSlice, GameExtension::ListVector2DToString(result, "")));
 }
 
 } // namespace

@@ -92,6 +92,8 @@ TEST(TextureFit, TheFittingWritesItsMeasuresToTheLog)
     EXPECT_EQ(log.Texts(), (std::vector<std::string>{"outlineB: -1 outlineL: -1 outlineT: 1 outlineR: 1",
                                                      "mainB: -0.5 mainL: -0.5 mainT: 0.5 mainR: 0.5", "100 100",
                                                      "50 50 150 150", "200 200"}));
+    EXPECT_EQ(log.Ids(), (std::vector<LogId>{LogId::FitOutline, LogId::FitPicture, LogId::FitPictureSize, LogId::FitOverlap,
+                                             LogId::FitNewSize}));
 }
 
 // Zero sides would divide by zero and turn infinities into integers; a picture rectangle far
@@ -209,7 +211,8 @@ TEST_F(TextureFitTest, GenerateMeshWithoutAPictureSaysSoAndStillMakesBothPieces)
     TexturePieceCreator* layer = MakeLayer<TexturePieceCreator>("Picture");
     LogCapture log;
     TexturePieceFitting::GenerateMesh(*layer, *Rectangle(0, 0, 2, 2), *Rectangle(0.5, 0.5, 1.5, 1.5), {0, 0, 0}, "Sheet");
-    EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{"Texture is null"});
+    EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    EXPECT_EQ(log.Count(LogId::TextureMissing), 1u);
     EXPECT_FALSE(layer->slicedTexture);
     EXPECT_TRUE(layer->outlinePiece);
     EXPECT_EQ(layer->slicedPieces.size(), 1u);

@@ -71,13 +71,13 @@ TEST_F(Menu, SkipIsRefusedDuringAWinSequence)
     level->playing = true;
     menu->OnClickSkip();
     EXPECT_EQ(network->Showing(), nullptr);
-    EXPECT_EQ(LogLines("SkipLevelRewardVideo"), 0);
+    EXPECT_EQ(LogLines(LogId::SkipLevelVideo), 0);
     EXPECT_EQ(Logged("ads_rewardvideo").size(), 0u);
 
     level->playing = false;
     menu->OnClickSkip();
     FinishVideo(true);
-    EXPECT_EQ(LogLines("SkipLevelRewardVideo"), 1);
+    EXPECT_EQ(LogLines(LogId::SkipLevelVideo), 1);
     EXPECT_EQ(Logged("ads_rewardvideo").size(), 1u);
     EXPECT_EQ(level->skips, 1);
 }
@@ -85,7 +85,7 @@ TEST_F(Menu, SkipIsRefusedDuringAWinSequence)
 TEST_F(Menu, SkipGoesOnOnlyForAVideoWatchedToTheEnd)
 {
     menu->SkipLevelRewardVideo(); // nothing loaded yet
-    EXPECT_EQ(LogLines("SkipLevelRewardVideo"), 1);
+    EXPECT_EQ(LogLines(LogId::SkipLevelVideo), 1);
     EXPECT_EQ(Logged("ads_rewardvideo").size(), 0u) << "no video, no event";
     EXPECT_EQ(level->skips, 0);
 
@@ -159,7 +159,7 @@ TEST_F(Menu, SettingsSwitchesFlipTheStoredValueAndTellTheSoundPlayer)
         EXPECT_EQ(sound.count, c.posted == EventID::OnSoundVolumnChange ? 2 : 0) << c.name;
         EXPECT_FALSE(music.last.HasValue() || sound.last.HasValue()) << c.name << ": empty payload";
     }
-    EXPECT_EQ(LogLines("Music Click"), 2);
+    EXPECT_EQ(LogLines(LogId::MusicClick), 2);
 
     PlayerPrefsManager::music(0);
     settings->Hide();

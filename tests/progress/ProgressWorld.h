@@ -206,6 +206,7 @@ struct ProgressWorld : ::testing::Test {
         return all;
     }
 
+    int LogLines(LogId id) const { return static_cast<int>(log.Count(id)); }
     int LogLines(const std::string& text) const
     {
         const auto texts = log.Texts();

@@ -110,7 +110,7 @@ TEST_F(ThemeProgress, TheBarRunsToTheNextThresholdAndOnlyTheWinLandingOnItReache
 {
     PlayerPrefsManager::winCount(4);
     progress->Init();
-    EXPECT_EQ(LogLines("picked Id: 1"), 1);
+    EXPECT_EQ(LogLines(LogText(LogId::ThemePicked, 1)), 1);
     ExpectBar(0, 5, 4, "4 wins of thresholds 0, 5, 10");
     EXPECT_EQ(progress->progressText->text, "4 / 5 wins to Theme t1");
     EXPECT_EQ(PathOf(progress->currentIcon->sprite.texture), ThemePicture(0, "icon"));

@@ -98,18 +98,17 @@ TEST_F(Installed, WithNoAdsThePolicyLogsNoFillAndRewardsComeAtOnce)
         ASSERT_NE(dynamic_cast<NoAdNetwork*>(AdMediationSdk::Current()), nullptr);
         auto texts = log.Texts();
         auto count = [&](const std::string& text) { return std::count(texts.begin(), texts.end(), text); };
-        EXPECT_EQ(count("AdsManager/Start"), 1);
-        EXPECT_EQ(count("Rewarded ad loaded"), 1);
-        EXPECT_EQ(count("InitializeBanner/ID: banner-unit"), 1);
-        EXPECT_EQ(count("InitializeBanner: Loaded"), 0) << "no banner ever fills";
-        EXPECT_EQ(count("Interstitial loaded"), 0);
+        EXPECT_EQ(log.Count(LogId::AdsStart), 1u);
+        EXPECT_EQ(log.Count(LogId::RewardedLoaded), 1u);
+        EXPECT_EQ(count(LogText(LogId::BannerId, "banner-unit")), 1);
+        EXPECT_EQ(log.Count(LogId::BannerLoaded), 0u) << "no banner ever fills";
+        EXPECT_EQ(log.Count(LogId::InterstitialLoaded), 0u);
         // Requested at 2 s, then retried after 2, 4, 8 and 16 s, and 32 s later still waiting.
         for (const char* delay : {"2", "4", "8", "16", "32"})
-            EXPECT_EQ(count(std::string("Load Interstitial failed: NoFill\nRetrying in ") + delay + "s..."), 1) << delay;
+            EXPECT_EQ(count(LogText(LogId::InterstitialLoadFailed, "NoFill", delay)), 1) << delay;
 
         manager->ShowInterstitial();
-        texts = log.Texts();
-        EXPECT_EQ(count("ShowInterstitial---------------------------"), 1);
+        EXPECT_EQ(log.Count(LogId::ShowInterstitial), 1u);
 
         int rewards = 0;
         ASSERT_TRUE(manager->ShowRewardedAd([&] { ++rewards; })) << "always ready";
@@ -121,8 +120,8 @@ TEST_F(Installed, WithNoAdsThePolicyLogsNoFillAndRewardsComeAtOnce)
         EXPECT_TRUE(AdMediationSdk::Current()->IsRewardedAdReady("rewarded-unit")) << "reloaded after the \"close\"";
         EXPECT_TRUE(AdMediationSdk::Current()->GrantsRewardsWithoutVideo());
         // The policy's own banner line names its unit; the network adds no line that does.
-        for (const auto& line : log.Texts())
-            EXPECT_TRUE(line.starts_with("InitializeBanner/ID: ") || line.find("unit") == std::string::npos) << line;
+        for (const auto& line : log.Lines())
+            EXPECT_TRUE(line.id == LogId::BannerId || line.text.find("unit") == std::string::npos) << line.text;
     }
     PlayerLevel::SetSource(nullptr);
     Settings::SetCurrent(Settings{});
@@ -142,8 +141,8 @@ TEST_F(Installed, WithNoAdsTheAppOpenChainWalksItsTiersAndStops)
         source->Pump(frame / 60.0);
     const auto texts = log.Texts();
     const std::vector<std::string> tiers(texts.begin(), texts.end());
-    for (const char* line : {"Start request Open App Ads Tier 1", "Start request Open App Ads Tier 2", "Start request Open App Ads Tier 3",
-                             "Failed to load the ad. (reason: no ads in this build), tier 3"})
+    for (const std::string& line : {LogText(LogId::AppOpenRequest, 1), LogText(LogId::AppOpenRequest, 2), LogText(LogId::AppOpenRequest, 3),
+                                    LogText(LogId::AppOpenLoadFailed, "no ads in this build", 3)})
         EXPECT_EQ(std::count(tiers.begin(), tiers.end(), line), 1) << line;
     EXPECT_EQ(manager.tierIndex, 1);
     EXPECT_FALSE(manager.IsAdAvailable());

@@ -51,6 +51,7 @@ struct AdsWorld {
         if (Now() < seconds)
             engine.Update(static_cast<float>(seconds - Now()));
     }
+    long Count(LogId id) const { return static_cast<long>(log.Count(id)); }
     long Count(const std::string& text) const
     {
         auto texts = log.Texts();
@@ -64,7 +65,7 @@ struct AdsWorld {
     int level = 0;
 };
 
-const std::string ATTEMPT = "ShowInterstitial---------------------------";
+constexpr LogId ATTEMPT = LogId::ShowInterstitial;
 
 TEST(AdsInterstitial, GatesByLevelAndStrictlyLongerThanTheInterval)
 {
@@ -130,7 +131,7 @@ TEST(AdsInterstitial, ClosingOrFailingToDisplayLoadsTheNextOne)
     ASSERT_TRUE(world.network->Close());
     world.RunTo(52.0);
     EXPECT_TRUE(world.network->IsInterstitialReady("interstitial-unit"));
-    EXPECT_EQ(world.Count("Interstitial loaded"), 2);
+    EXPECT_EQ(world.Count(LogId::InterstitialLoaded), 2);
 }
 
 std::vector<std::string> RetryDelays(const LogCapture& log, const std::string& prefix)
@@ -198,7 +199,7 @@ TEST(AdsRewarded, TheRewardRunsOnlyWhenWatchedToTheEnd)
     world.RunTo(14.0);
     EXPECT_EQ(rewards, 1);
     EXPECT_EQ(stale, 0);
-    EXPECT_EQ(world.Count("Rewarded ad loaded"), 3);
+    EXPECT_EQ(world.Count(LogId::RewardedLoaded), 3);
 }
 
 TEST(AdsBanner, CreatedOnceTheCounterReachesTwo)
@@ -217,9 +218,9 @@ TEST(AdsBanner, CreatedOnceTheCounterReachesTwo)
     EXPECT_EQ(banner->position, BannerPosition::BottomCenter);
     EXPECT_EQ(banner->backgroundColor, (AdColor{1, 1, 1, 1}));
     EXPECT_EQ(world.manager->bannerHeight, 90.0f) << "the reference screen is 1080 wide";
-    EXPECT_EQ(world.Count("InitializeBanner/PlayerPrefsManager.currentLevel: 0\tMIN_LEVEL_SHOW_BANNER: 2"), 1);
-    EXPECT_EQ(world.Count("InitializeBanner/ID: banner-unit"), 1);
-    EXPECT_EQ(world.Count("InitializeBanner: Loaded"), 1);
+    EXPECT_EQ(world.Count(LogText(LogId::BannerLevel, 0, 2)), 1);
+    EXPECT_EQ(world.Count(LogText(LogId::BannerId, "banner-unit")), 1);
+    EXPECT_EQ(world.Count(LogId::BannerLoaded), 1);
 
     int destroyed = 0;
     AdsManager::onBannerAdDestroy = [&] { ++destroyed; };
@@ -233,9 +234,9 @@ TEST(AdsStart, StartsTheServiceWithTheSettingsAndNeverLogsTheKey)
 {
     AdsWorld world;
     world.RunTo(3.5);
-    EXPECT_EQ(world.log.Texts().front(), "AdsManager/Start");
+    EXPECT_EQ(world.log.Ids().front(), LogId::AdsStart);
     EXPECT_TRUE(world.network->IsInitialized());
-    EXPECT_EQ(world.Count("AdsManager: ad SDK initialised"), 1);
+    EXPECT_EQ(world.Count(LogId::AdSdkInitialised), 1);
     for (const auto& text : world.log.Texts())
         EXPECT_EQ(text.find(KEY), std::string::npos) << text;
     EXPECT_EQ(world.engine.Find("Ads")->scene(), &world.engine.dontDestroyOnLoadScene());
@@ -248,7 +249,7 @@ TEST(AdsStart, HandlersOfADestroyedManagerAreSkipped)
     world.RunTo(2.5); // the interstitial load is on its way
     DestroyImmediate(world.manager->gameObject());
     world.RunTo(5.0);
-    EXPECT_EQ(world.Count("Interstitial loaded"), 0);
+    EXPECT_EQ(world.Count(LogId::InterstitialLoaded), 0);
     EXPECT_TRUE(world.network->IsInterstitialReady("interstitial-unit"));
 }
 

@@ -14,8 +14,7 @@ namespace {
 
 using namespace std::chrono;
 
-const std::string OPEN = "========================================== LOAD ADS OPEN SUCCESS ==========================================";
-const std::string OPEN_ERROR = "========================================== LOAD ADS OPEN ERROR ==========================================";
+const std::string NO_FILL = "Local app-open ads: no fill";
 
 // A manager on a local source with a hand-moved UTC clock; the source's real time is `t`.
 struct AppOpenFixture : ::testing::Test {
@@ -37,6 +36,7 @@ struct AppOpenFixture : ::testing::Test {
         t += seconds;
         source.Pump(t);
     }
+    long Count(LogId id) const { return static_cast<long>(log.Count(id)); }
     long Count(const std::string& text) const
     {
         auto texts = log.Texts();
@@ -52,9 +52,9 @@ TEST_F(AppOpenFixture, FirstLoadShowsAtOnceLaterLoadsWaitForResume)
     EXPECT_TRUE(manager.showFirstOpen);
     Step(0.0);
     EXPECT_TRUE(manager.isShowingAd);
-    EXPECT_EQ(Count("Displayed app open ad"), 1);
-    EXPECT_EQ(Count("Recorded ad impression"), 1);
-    EXPECT_EQ(Count("Received paid event. (currency: USD, value: 1500"), 1);
+    EXPECT_EQ(Count(LogId::AppOpenDisplayed), 1);
+    EXPECT_EQ(Count(LogId::AppOpenImpression), 1);
+    EXPECT_EQ(Count(LogText(LogId::AppOpenPaid, "USD", 1500)), 1);
 
     log.Clear();
     ASSERT_TRUE(source.Close());
@@ -62,8 +62,8 @@ TEST_F(AppOpenFixture, FirstLoadShowsAtOnceLaterLoadsWaitForResume)
     EXPECT_FALSE(manager.isShowingAd);
     EXPECT_EQ(manager.ad, nullptr);
     // Closing starts the next load, at tier 1.
-    EXPECT_EQ(log.Texts(), (std::vector<std::string>{"LocalAppOpenAds: unit-1 closed", "Closed app open ad",
-                                                      "Start request Open App Ads Tier 1"}));
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>{"LocalAppOpenAds: unit-1 closed", LogText(LogId::AppOpenClosed),
+                                                      LogText(LogId::AppOpenRequest, 1)}));
     Step(1.0);
     EXPECT_NE(manager.ad, nullptr);
     EXPECT_EQ(source.CurrentlyShowing(), nullptr) << "only the first load of the process shows by itself";
@@ -77,25 +77,19 @@ TEST_F(AppOpenFixture, ThreeFailuresWalkTheTiersThenStop)
     manager.LoadAOA();
     for (int i = 0; i < 5; ++i)
         Step(1.0);
-    const std::vector<std::string> expected = {
-        "Start request Open App Ads Tier 1",
-        "LocalAppOpenAds: unit-1 failed to load",
-        "Failed to load the ad. (reason: Local app-open ads: no fill), tier 1",
-        OPEN_ERROR,
-        "Local app-open ads: no fill",
-        "Start request Open App Ads Tier 2",
-        "LocalAppOpenAds: unit-2 failed to load",
-        "Failed to load the ad. (reason: Local app-open ads: no fill), tier 2",
-        OPEN_ERROR,
-        "Local app-open ads: no fill",
-        "Start request Open App Ads Tier 3",
-        "LocalAppOpenAds: unit-3 failed to load",
-        "Failed to load the ad. (reason: Local app-open ads: no fill), tier 3",
-        OPEN_ERROR,
-        "Local app-open ads: no fill",
-    };
+    std::vector<std::string> expected;
+    std::vector<LogId> ids;
+    for (int tier = 1; tier <= 3; ++tier) {
+        expected.insert(expected.end(), {LogText(LogId::AppOpenRequest, tier),
+                                         "LocalAppOpenAds: unit-" + std::to_string(tier) + " failed to load",
+                                         LogText(LogId::AppOpenLoadFailed, NO_FILL, tier), LogText(LogId::AppOpenLoadError),
+                                         NO_FILL});
+        ids.insert(ids.end(), {LogId::AppOpenRequest, LogId::None, LogId::AppOpenLoadFailed, LogId::AppOpenLoadError,
+                               LogId::AppOpenLoadErrorReason});
+    }
     EXPECT_EQ(log.Texts(), expected);
-    EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>(3, "Local app-open ads: no fill"));
+    EXPECT_EQ(log.Ids(), ids);
+    EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>(3, NO_FILL));
     EXPECT_EQ(manager.tierIndex, 1);
     EXPECT_EQ(manager.ad, nullptr);
 }
@@ -110,7 +104,7 @@ TEST_F(AppOpenFixture, SuccessOnTierTwoResetsTheTier)
     Step(1.0);
     EXPECT_EQ(manager.tierIndex, 1);
     EXPECT_NE(manager.ad, nullptr);
-    EXPECT_EQ(Count(OPEN), 1);
+    EXPECT_EQ(Count(LogId::AppOpenLoaded), 1);
 }
 
 TEST_F(AppOpenFixture, AnAdIsFreshForLessThanFourHours)
@@ -154,13 +148,13 @@ TEST_F(AppOpenFixture, ASecondShowInTheSameFrameFailsOnceAndDoublesNothing)
     manager.ShowAdIfAvailable();
     manager.ShowAdIfAvailable();
     Step(0.0);
-    EXPECT_EQ(Count("Displayed app open ad"), 1);
-    EXPECT_EQ(Count("Failed to present the ad (reason: Local app-open ads: another ad is showing)"), 1);
+    EXPECT_EQ(Count(LogId::AppOpenDisplayed), 1);
+    EXPECT_EQ(Count(LogText(LogId::AppOpenPresentFailed, "Local app-open ads: another ad is showing")), 1);
     EXPECT_EQ(manager.ad, nullptr) << "a display failure drops the ad";
-    EXPECT_EQ(Count("Start request Open App Ads Tier 1"), 1);
+    EXPECT_EQ(Count(LogText(LogId::AppOpenRequest, 1)), 1);
     source.Close();
     Step(0.0);
-    EXPECT_EQ(Count("Closed app open ad"), 1);
+    EXPECT_EQ(Count(LogId::AppOpenClosed), 1);
     EXPECT_FALSE(manager.isShowingAd);
 }
 
@@ -178,11 +172,10 @@ TEST(AppOpenLauncher, StartsTheServiceShowsTheFirstAdAndShowsAgainOnResume)
                 engine.Update(0.25f);
         };
         run(6);
-        const auto texts = log.Texts();
-        const auto open = std::find(texts.begin(), texts.end(),
-                                    "========================================== LOAD ADS OPEN ==========================================");
-        ASSERT_TRUE(open != texts.end() && open + 1 != texts.end());
-        EXPECT_EQ(open[1], "Start request Open App Ads Tier 1");
+        const auto& lines = log.Lines();
+        const auto open = std::find_if(lines.begin(), lines.end(), [](const LogLine& l) { return l.id == LogId::AppOpenSdkReady; });
+        ASSERT_TRUE(open != lines.end() && open + 1 != lines.end());
+        EXPECT_EQ(open[1].text, LogText(LogId::AppOpenRequest, 1));
         ASSERT_NE(source->CurrentlyShowing(), nullptr) << "the first ad of the process shows at once";
         source->Close();
         run(6); // closed, and the next one loaded

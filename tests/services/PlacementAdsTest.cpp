@@ -246,15 +246,14 @@ TEST(PlacementPolicy, TheRewardedPolicyRetriesAndPaysAsWithAnyNetwork)
         api->Last().adBreakDone("notReady");
         engine.Update(0.1f);
         auto texts = log.Texts();
-        EXPECT_NE(std::ranges::find(texts, "Load RewardedAd failed: AdNotReady\nRetrying in 2s..."), texts.end());
+        EXPECT_NE(std::ranges::find(texts, LogText(LogId::RewardedLoadFailed, "AdNotReady", 2)), texts.end());
         for (int i = 0; i < 25 && api->breaks.size() < 2; ++i)
             engine.Update(0.1f);
         ASSERT_EQ(api->breaks.size(), 2u) << "asked again after 2 s";
         AdBreakRequest request = api->Last();
         request.beforeReward([] {});
         engine.Update(0.1f);
-        texts = log.Texts();
-        EXPECT_NE(std::ranges::find(texts, "Rewarded ad loaded"), texts.end());
+        EXPECT_GE(log.Count(LogId::RewardedLoaded), 1u);
         int rewards = 0;
         ASSERT_TRUE(manager->ShowRewardedAd([&] { ++rewards; }));
         request.beforeAd();

@@ -108,8 +108,8 @@ TEST_F(Telemetry, AnUnavailableServiceSendsNothingEver)
         Frame();
     EXPECT_EQ(manager->dependencyStatus, 3);
     EXPECT_FALSE(manager->TelemetryInitialized());
-    EXPECT_EQ(log.Texts(LogLevel::Error),
-              std::vector<std::string>{"Could not resolve all analytics dependencies: UnavailableMissing"});
+    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{{LogLevel::Error, LogText(LogId::AnalyticsUnavailable, "UnavailableMissing"),
+                                                  LogId::AnalyticsUnavailable}}));
     TelemetryManager::LogEvent("win", {{"level", 7}});
     TelemetryManager::Log("crash note");
     TelemetryManager::SetCrashReportKey("k", "v");
@@ -149,7 +149,7 @@ TEST_F(Telemetry, CrashReporterLinesAndSwallowedFailures)
         Frame();
     TelemetryManager::Log("level 3 restarted");
     TelemetryManager::SetCrashReportKey("theme", "2");
-    EXPECT_EQ(log.Texts(), std::vector<std::string>{"[Telemetry] level 3 restarted"});
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{LogText(LogId::TelemetryMessage, "level 3 restarted")});
     EXPECT_EQ(sink->Lines("crash-log.jsonl"),
               std::vector<std::string>{R"({"time":"2026-12-23T03:50:07.250Z","message":"level 3 restarted"})"});
     EXPECT_EQ(sink->Lines("crash-keys.jsonl"),

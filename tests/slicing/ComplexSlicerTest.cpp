@@ -60,7 +60,7 @@ TEST(ComplexSlicerSlice, CutsASquareAlongAPolyline)
         const char* name;
         Coords polyline;
         std::vector<Coords> pieces;
-        std::vector<std::string> warnings = {};
+        std::vector<LogId> warnings = {};
     };
     const Case cases[] = {
         // The ends of the path inside the paper lie 0.001 from the outline and snap onto it.
@@ -83,7 +83,7 @@ TEST(ComplexSlicerSlice, CutsASquareAlongAPolyline)
         // through a corner and an edge (three crossings): neither piece is cut again.
         {"back down along its own cut", {{-1, 1}, {1, 1}, {1, 3}, {1, -1}},
          {{{0, 0}, {0, 1}, {1, 1}, {1, 2}, {2, 2}, {2, 0}}, {{0, 2}, {1, 2}, {1, 1}, {0, 1}}},
-         {"Kerfmill: Unexpected Error 2"}},
+         {LogId::SliceUnexpectedError}},
         {"ends inside", {{-1, 1}, {1, 1}}, {}},
         {"stays outside", {{-1, 3}, {3, 3}, {3, 5}}, {}},
         {"a single point", {{1, 1}}, {}},
@@ -102,7 +102,11 @@ TEST(ComplexSlicerSlice, CutsASquareAlongAPolyline)
         if (!c.pieces.empty()) {
             EXPECT_NEAR(TotalArea(result.polygons), 4.0, 1e-9);
         }
-        EXPECT_EQ(log.Texts(LogLevel::Warning), c.warnings);
+        std::vector<LogId> warnings;
+        for (const LogLine& line : log.Lines())
+            if (line.level == LogLevel::Warning)
+                warnings.push_back(line.id);
+        EXPECT_EQ(warnings, c.warnings);
     }
 }
 
@@ -119,7 +123,8 @@ TEST(ComplexSlicerSlice, RefusesAStretchThatCrossesItself)
         LogCapture log;
         const Slice2D result = ComplexSlicer::Slice(Ring(SQUARE_2), Points(polyline), SliceType::Regular, true);
         EXPECT_TRUE(result.polygons.empty());
-        EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{"Kerfmill: Slice Intersect Itself In Regular Mode"});
+        EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
+        EXPECT_EQ(log.Count(LogId::SliceCrossesItself), 1u);
     }
 }
 
@@ -128,8 +133,8 @@ TEST(ComplexSlicerSingleSlice, RefusesEndsInsideThePaperUnlessTold)
     LogCapture log;
     const PointList stretch = Points({{1, -1}, {1, 1.5}});
     EXPECT_TRUE(ComplexSlicer::SingleSlice(Ring(SQUARE_2), stretch, SliceType::Regular, false).polygons.empty());
-    EXPECT_EQ(log.Texts(LogLevel::Warning),
-              std::vector<std::string>{"<color=FFFF00FF>Kerfmill: Incorrect Split: Code 1</color>"});
+    EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
+    EXPECT_EQ(log.Count(LogId::SliceIncorrectSplit), 1u);
 }
 
 // --- holes --------------------------------------------------------------------------------------

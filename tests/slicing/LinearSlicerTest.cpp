@@ -331,7 +331,8 @@ TEST(LinearSlicerSliceWithoutHoles, WarnsWhenTheOutlineIsCrossedThreeTimes)
     const Slice2D result = LinearSlicer::SliceWithoutHoles(
         Ring({{0, 0}, {1, 2}, {2, 0.5}, {3, 2}, {4, 0}}), Line(-1, 1, 2.5, 1));
     EXPECT_TRUE(result.polygons.empty());
-    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>({"Kerfmill: Linear Slice with 3 points"}));
+    EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
+    EXPECT_EQ(log.Count(LogId::SliceThreeCrossings), 1u);
 }
 
 // --- holes ---------------------------------------------------------------------------------

@@ -146,6 +146,7 @@ TEST(MixSlicerSlice, TracesItsDecisions)
         LogCapture log;
         MixSlicer::Slice(Polygon2D::New(Points(SQUARE_2)), Points(c.polyline));
         EXPECT_EQ(log.Texts(), c.lines);
+        EXPECT_EQ(log.Count(LogId::None), 0u) << "every trace line is one of the fixed lines";
         EXPECT_TRUE(log.Texts(LogLevel::Warning).empty());
     }
 }

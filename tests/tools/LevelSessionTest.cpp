@@ -37,12 +37,12 @@ TEST(LevelSession, Level1FoldedAtItsLineWins)
     auto session = OpenOrFail("Level1");
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(session->errorCount(), 0) << session->log().front();
-    EXPECT_EQ(Count(session->log(), "BaseLevel/GenerateLevelInPlaying"), 1);
+    EXPECT_EQ(session->Count(LogId::GenerateLevel), 1);
     session->Tap(0);
     EXPECT_FALSE(session->level().isPlaying);
     EXPECT_EQ(session->level().foldedlines, std::vector<int>{0});
-    EXPECT_EQ(Count(session->log(), "Fold 0 Right: True"), 1);
-    EXPECT_EQ(Count(session->log(), "Wining"), 1);
+    EXPECT_EQ(Count(session->log(), LogText(LogId::Fold, 0, true)), 1);
+    EXPECT_EQ(session->Count(LogId::Win), 1);
     EXPECT_TRUE(session->won());
 }
 
@@ -53,9 +53,9 @@ TEST(LevelSession, Level2InTheWrongOrderFailsAndEndsUnfolded)
     session->Tap(1);
     session->Tap(0);
     const auto& log = session->log();
-    EXPECT_EQ(Count(log, "Fold 1 Right: False"), 1);
-    EXPECT_EQ(Count(log, "Fail, should reset"), 1);
-    EXPECT_EQ(Count(log, "Wining"), 0);
+    EXPECT_EQ(Count(log, LogText(LogId::Fold, 1, false)), 1);
+    EXPECT_EQ(session->Count(LogId::Fail), 1);
+    EXPECT_EQ(session->Count(LogId::Win), 0);
     EXPECT_FALSE(session->won());
     // Tap waited for the whole chain of unfolds the failure started.
     EXPECT_FALSE(session->level().isPlaying);

@@ -38,11 +38,12 @@ std::unique_ptr<LevelSession> LevelSession::Open(const std::filesystem::path& as
     session->levelName = name;
     session->saved = std::make_unique<Saved>();
     LevelSession* self = session.get();
-    session->saved->sink = Log::SetSink([self](LogLevel level, LogId, std::string_view text) {
+    session->saved->sink = Log::SetSink([self](LogLevel level, LogId id, std::string_view text) {
         if (level == LogLevel::Error)
             ++self->errors;
         const char* prefix = level == LogLevel::Warning ? "warning: " : level == LogLevel::Error ? "error: " : "";
         self->lines.push_back(prefix + std::string(text));
+        self->ids.push_back(id);
     });
     // A fresh store: no saved settings of an earlier session (or of the player) change the play.
     session->saved->store = KeyValueStore::SetCurrent(std::make_shared<MemoryKeyValueStore>());
@@ -132,7 +133,12 @@ bool LevelSession::TapAt(glm::vec2 worldPoint)
 
 bool LevelSession::won() const
 {
-    return std::find(lines.begin(), lines.end(), "Wining") != lines.end();
+    return Count(LogId::Win) > 0;
+}
+
+int LevelSession::Count(LogId id) const
+{
+    return static_cast<int>(std::count(ids.begin(), ids.end(), id));
 }
 
 } // namespace crease::levels

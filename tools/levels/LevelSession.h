@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LogText.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -51,6 +53,8 @@ public:
     int errorCount() const { return errors; }
     // Whether the level posted its win ("Wining") since Open.
     bool won() const;
+    // How many lines with this id of the fixed table were written since Open.
+    int Count(LogId id) const;
 
     // A turn that has not ended after this many frames is left running (a level that never
     // stops turning is broken; the caller sees isPlaying still set).
@@ -61,6 +65,7 @@ private:
 
     std::string levelName;
     std::vector<std::string> lines;
+    std::vector<LogId> ids; // beside lines
     int errors = 0;
     struct Saved;
     std::unique_ptr<Saved> saved;

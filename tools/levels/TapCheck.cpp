@@ -239,8 +239,7 @@ bool TapPoints(const std::filesystem::path& assetsRoot, const std::string& name,
     BaseLevel& level = session->level();
     const int n = static_cast<int>(level.FoldLines().size());
     for (std::size_t k = 0; k < orders.size(); ++k) {
-        auto count = [&](const char* line) { return std::count(session->log().begin(), session->log().end(), line); };
-        const auto winsBefore = count("Wining"), failsBefore = count("Fail, should reset");
+        const int winsBefore = session->Count(LogId::Win), failsBefore = session->Count(LogId::Fail);
         for (int line : orders[k]) {
             const std::optional<Pair2D> stretch = line >= 0 && line < n ? level.LineOnPaper(line) : std::nullopt;
             bool picked = false;
@@ -261,7 +260,9 @@ bool TapPoints(const std::filesystem::path& assetsRoot, const std::string& name,
                 return false;
             }
         }
-        outcomes[k] = count("Wining") > winsBefore ? "won" : count("Fail, should reset") > failsBefore ? "failed" : "";
+        outcomes[k] = session->Count(LogId::Win) > winsBefore    ? "won"
+                      : session->Count(LogId::Fail) > failsBefore ? "failed"
+                                                                  : "";
     }
     return true;
 }
