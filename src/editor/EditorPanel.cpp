@@ -25,6 +25,7 @@
 #include "geometry/MeshCreator.h"
 #include "geometry/Polygon2D.h"
 #include "infra/DataManager.h"
+#include "infra/PanelParts.h"
 #include "infra/PlaySound.h"
 #include "level/SharedLevel.h"
 #include "progress/MadeHereLevels.h"
@@ -36,10 +37,8 @@ namespace crease::editor {
 
 namespace {
 
-const glm::vec4 INK{0.25f, 0.22f, 0.2f, 1.0f};
-const glm::vec4 QUIET_INK{0.45f, 0.42f, 0.4f, 1.0f};
-const glm::vec4 CARD{0.98f, 0.96f, 0.92f, 1.0f};
-const glm::vec4 ACCENT{0.93f, 0.62f, 0.45f, 1.0f};
+using namespace panel;
+
 const glm::vec4 GOOD{0.42f, 0.74f, 0.56f, 1.0f};
 const glm::vec4 BAD{0.84f, 0.34f, 0.3f, 1.0f};
 const glm::vec4 BAD_PALE{0.99f, 0.9f, 0.87f, 1.0f};
@@ -55,36 +54,6 @@ EditorPanel::ShareSink& InstalledShareSink()
 {
     static EditorPanel::ShareSink sink;
     return sink;
-}
-
-GameObject* Element(GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 position,
-                    glm::vec2 size)
-{
-    GameObject* o = parent->engine()->CreateGameObject(name, parent->transform());
-    RectTransform* r = o->AddComponent<RectTransform>();
-    r->anchorMin = r->anchorMax = anchor;
-    r->pivot = pivot;
-    r->anchoredPosition = position;
-    r->sizeDelta = size;
-    return o;
-}
-
-GameObject* Stretched(GameObject* parent, const std::string& name)
-{
-    GameObject* o = Element(parent, name, {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    o->GetComponent<RectTransform>()->anchorMax = {1, 1};
-    return o;
-}
-
-Text* Label(GameObject* o, const std::string& text, int fontSize, glm::vec4 colour,
-            TextAnchor alignment = TextAnchor::MiddleCenter)
-{
-    Text* t = o->AddComponent<Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = colour;
-    t->alignment = alignment;
-    return t;
 }
 
 // A rounded-looking button: a coloured plate, a label, an action.
@@ -125,12 +94,6 @@ std::string Wrapped(const std::string& text, std::size_t width, int& lines)
         start = end + 1;
     }
     return out + line;
-}
-
-void SetActive(GameObject* o, bool active)
-{
-    if (o && o->activeSelf() != active)
-        o->SetActive(active);
 }
 
 void DestroyChildren(GameObject* o)

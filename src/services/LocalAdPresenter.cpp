@@ -12,6 +12,7 @@
 #include "engine/Text.h"
 #include "engine/Texture2D.h"
 #include "engine/Transform.h"
+#include "infra/PanelParts.h"
 #include "services/LocalAdNetwork.h"
 #include "services/LocalAppOpenAdSource.h"
 
@@ -29,50 +30,13 @@ namespace {
 // the picker) must not show its edges around the card. The card has the panels' colour, so that
 // it reads as part of the game.
 const glm::vec4 BACKDROP_COLOR{0.17f, 0.15f, 0.14f, 1.0f};
-const glm::vec4 CARD_COLOR{0.98f, 0.96f, 0.92f, 1.0f};
-const glm::vec4 INK_COLOR{0.25f, 0.22f, 0.2f, 1.0f};
-const glm::vec4 QUIET_INK_COLOR{0.45f, 0.42f, 0.4f, 1.0f};
-const glm::vec4 ACCENT_COLOR{0.93f, 0.62f, 0.45f, 1.0f};
 const glm::vec4 WAITING_COLOR{0.8f, 0.76f, 0.72f, 1.0f};
 const glm::vec4 TRACK_COLOR{0.88f, 0.85f, 0.8f, 1.0f};
 
-GameObject* Element(GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 position,
-                    glm::vec2 size)
-{
-    GameObject* o = parent->engine()->CreateGameObject(name, parent->transform());
-    RectTransform* r = o->AddComponent<RectTransform>();
-    r->anchorMin = anchor;
-    r->anchorMax = anchor;
-    r->pivot = pivot;
-    r->anchoredPosition = position;
-    r->sizeDelta = size;
-    return o;
-}
-
-GameObject* Stretched(GameObject* parent, const std::string& name)
-{
-    GameObject* o = Element(parent, name, {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    o->GetComponent<RectTransform>()->anchorMax = {1, 1};
-    return o;
-}
-
-Text* Label(GameObject* o, int fontSize, glm::vec4 color, TextAnchor alignment = TextAnchor::MiddleCenter)
-{
-    Text* t = o->AddComponent<Text>();
-    t->fontSize = fontSize;
-    t->color = color;
-    t->alignment = alignment;
-    return t;
-}
+using namespace panel;
 
 // Whole seconds still to go, as a player reads a countdown: 2.1 s left shows 3.
 int SecondsShown(double secondsLeft) { return static_cast<int>(std::ceil(secondsLeft)); }
-
-void SetActive(GameObject* object, bool active)
-{
-    if (object && object->activeSelf() != active)
-        object->SetActive(active);
-}
 
 const char* KindName(HouseAdKind kind)
 {
@@ -111,7 +75,7 @@ void LocalAdPresenter::Build()
     bannerObject = banner;
     bannerRect = banner->GetComponent<RectTransform>();
     bannerImage = banner->AddComponent<Image>();
-    bannerText = Label(Stretched(banner, "AdBannerLabel"), 30, INK_COLOR);
+    bannerText = Label(Stretched(banner, "AdBannerLabel"), "", 30, INK);
 
     // The backdrop's image and group take every pointer that misses the card's button.
     GameObject* card = Stretched(root, CARD_NAME);
@@ -120,10 +84,10 @@ void LocalAdPresenter::Build()
     card->AddComponent<Image>()->color = BACKDROP_COLOR;
 
     GameObject* panel = Element(card, "AdPanel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {880, 1100});
-    panel->AddComponent<Image>()->color = CARD_COLOR;
+    panel->AddComponent<Image>()->color = CARD;
     // Ads are marked as ads, as every store asks.
-    Label(Element(panel, "AdTag", {0, 1}, {0, 1}, {36, -28}, {200, 56}), 34, QUIET_INK_COLOR, TextAnchor::UpperLeft)->text = "AD";
-    headlineText = Label(Element(panel, "AdHeadline", {0.5f, 1}, {0.5f, 1}, {0, -80}, {780, 110}), 64, INK_COLOR);
+    Label(Element(panel, "AdTag", {0, 1}, {0, 1}, {36, -28}, {200, 56}), "AD", 34, QUIET_INK, TextAnchor::UpperLeft);
+    headlineText = Label(Element(panel, "AdHeadline", {0.5f, 1}, {0.5f, 1}, {0, -80}, {780, 110}), "", 64, INK);
 
     GameObject* picture = Element(panel, "AdPicture", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 110}, {440, 440});
     pictureRect = picture->GetComponent<RectTransform>();
@@ -131,24 +95,24 @@ void LocalAdPresenter::Build()
     pictureGraphic->raycastTarget = false;
     pictureImage = pictureGraphic;
 
-    lineText = Label(Element(panel, "AdLine", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -200}, {780, 110}), 42, QUIET_INK_COLOR);
+    lineText = Label(Element(panel, "AdLine", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -200}, {780, 110}), "", 42, QUIET_INK);
 
     GameObject* track = Element(panel, "AdProgress", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -275}, {600, 24});
     track->AddComponent<Image>()->color = TRACK_COLOR;
     progressObject = track;
     Image* fill = Stretched(track, "AdProgressFill")->AddComponent<Image>();
-    fill->color = ACCENT_COLOR;
+    fill->color = ACCENT;
     fill->filled = true;
     fill->fillOrigin = FillOrigin::Left;
     progressFill = fill;
-    countdownText = Label(Element(panel, "AdCountdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -325}, {600, 60}), 40, INK_COLOR);
+    countdownText = Label(Element(panel, "AdCountdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -325}, {600, 60}), "", 40, INK);
 
     GameObject* close = Element(panel, CLOSE_NAME, {0.5f, 0}, {0.5f, 0}, {0, 60}, {480, 130});
     closeImage = close->AddComponent<Image>();
     Button* button = close->AddComponent<Button>();
     button->AddListener([this] { OnClosePressed(); }, this);
     closeButton = button;
-    closeLabel = Label(Stretched(close, "AdCloseLabel"), 52, {1, 1, 1, 1});
+    closeLabel = Label(Stretched(close, "AdCloseLabel"), "", 52, {1, 1, 1, 1});
 }
 
 LocalAdPresenter::CardContent LocalAdPresenter::CurrentCard() const
@@ -251,7 +215,7 @@ void LocalAdPresenter::Refresh()
         if (Text* t = countdownText.Get()) t->text = card.countdown;
         if (Text* t = closeLabel.Get()) t->text = card.button;
         if (Button* b = closeButton.Get()) b->interactable = card.closeAllowed;
-        if (Image* i = closeImage.Get()) i->color = card.closeAllowed ? ACCENT_COLOR : WAITING_COLOR;
+        if (Image* i = closeImage.Get()) i->color = card.closeAllowed ? ACCENT : WAITING_COLOR;
         SetActive(progressObject.Get(), card.progress >= 0.0);
         if (Image* fill = progressFill.Get()) fill->fillAmount = static_cast<float>(std::clamp(card.progress, 0.0, 1.0));
         Animate(card);
