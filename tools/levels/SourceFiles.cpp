@@ -10,7 +10,8 @@ namespace crease::levels {
 
 namespace fs = std::filesystem;
 
-bool ReadLevelSource(const fs::path& assetsRoot, const std::string& name, LevelSource& out, std::string& error)
+bool ReadLevelSource(const fs::path& assetsRoot, const std::string& name, LevelSource& out, std::string& error,
+                     std::string* text)
 {
     const std::string file = "LevelSources/" + name + ".json";
     std::ifstream in(assetsRoot / file, std::ios::binary);
@@ -18,9 +19,13 @@ bool ReadLevelSource(const fs::path& assetsRoot, const std::string& name, LevelS
         error = file + ": cannot be read (looked under " + assetsRoot.string() + ")";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return ParseLevelSourceText(text.str(), file, out, error);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string read = bytes.str();
+    const bool parsed = ParseLevelSourceText(read, file, out, error);
+    if (text)
+        *text = std::move(read);
+    return parsed;
 }
 
 std::vector<std::string> ListLevelSources(const fs::path& assetsRoot)

@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <sstream>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -133,7 +132,7 @@ bool CheckLevel(const fs::path& assets, const std::string& name)
     SolveCounts counts;
     std::string error;
     if (!Solve(assets, name, counts, error)) {
-        std::cerr << "error: " << file << ": " << error << "\n";
+        std::cerr << "error: " << (error.rfind(file, 0) == 0 ? "" : file + ": ") << error << "\n";
         return false;
     }
     std::vector<std::string> errors = SolveErrors(counts, file);
@@ -300,15 +299,12 @@ int Code(const Args& args)
     }
     const std::string& name = args.levels[0];
     LevelSource source;
-    std::string error;
-    if (!ReadLevelSource(args.assets, name, source, error)) {
-        std::cerr << error << "\n";
+    std::string error, text;
+    if (!ReadLevelSource(args.assets, name, source, error, &text)) {
+        std::cerr << "error: " << error << "\n";
         return 1;
     }
-    std::ifstream in(args.assets / "LevelSources" / (name + ".json"), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::cout << LevelCodeOf(text.str()) << "\n";
+    std::cout << LevelCodeOf(text) << "\n";
     return 0;
 }
 
