@@ -54,20 +54,12 @@ int PlayerPrefsManager::currentLevel() { return ReadCount(PLAYER_CURRENT_LEVEL);
 void PlayerPrefsManager::currentLevel(int value) { WriteCount(PLAYER_CURRENT_LEVEL, value); }
 int PlayerPrefsManager::winCount() { return ReadCount(WIN_COUNT); }
 void PlayerPrefsManager::winCount(int value) { WriteCount(WIN_COUNT, value); }
-int PlayerPrefsManager::music() { return PlayerSwitches::music(); }
-void PlayerPrefsManager::music(int value) { PlayerSwitches::music(value); }
-int PlayerPrefsManager::sound() { return PlayerSwitches::sound(); }
-void PlayerPrefsManager::sound(int value) { PlayerSwitches::sound(value); }
-int PlayerPrefsManager::vibration() { return PlayerSwitches::vibration(); }
-void PlayerPrefsManager::vibration(int value) { PlayerSwitches::vibration(value); }
 int PlayerPrefsManager::selectedTheme() { return PrefsAdapter::GetInt(SELECTED_THEME); }
 void PlayerPrefsManager::selectedTheme(int value) { PrefsAdapter::SetInt(SELECTED_THEME, value); }
 int PlayerPrefsManager::rewardedVideoCount() { return PrefsAdapter::GetInt(REWARDED_COUNT); }
 void PlayerPrefsManager::rewardedVideoCount(int value) { PrefsAdapter::SetInt(REWARDED_COUNT, value); }
 bool PlayerPrefsManager::removeAds() { return PrefsAdapter::GetBool(REMOVE_ADS); }
 void PlayerPrefsManager::removeAds(bool value) { PrefsAdapter::SetBool(REMOVE_ADS, value); }
-bool PlayerPrefsManager::isFirstSetting() { return PlayerSwitches::isFirstSetting(); }
-void PlayerPrefsManager::isFirstSetting(bool value) { PlayerSwitches::isFirstSetting(value); }
 std::vector<int> PlayerPrefsManager::hintStock() { return PrefsAdapter::GetIntArray(HINT_STOCK); }
 void PlayerPrefsManager::hintStock(const std::vector<int>& value) { PrefsAdapter::SetIntArray(HINT_STOCK, value); }
 int PlayerPrefsManager::themeUnlockOwed() { return PrefsAdapter::GetInt(THEME_UNLOCK_OWED); }

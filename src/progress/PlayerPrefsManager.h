@@ -11,20 +11,17 @@ namespace crease {
 // Each read and write goes to the store (through PrefsAdapter, which fixes the stored forms);
 // only the theme status array is also kept in memory. Main thread only.
 //
-// A property is a pair of overloads: `currentLevel()` reads, `currentLevel(value)` writes.
-class PlayerPrefsManager {
+// A property is a pair of overloads: `currentLevel()` reads, `currentLevel(value)` writes. The
+// switches (music, sound, vibration, the first-launch flag) and their keys are PlayerSwitches',
+// the layer below, which the launch scene and the sound player read without this layer.
+class PlayerPrefsManager : public PlayerSwitches {
 public:
-    // The switches' keys and forms have their home in PlayerSwitches, the layer below.
     static constexpr const char* PLAYER_CURRENT_LEVEL = "current_level";
     static constexpr const char* WIN_COUNT = "win_count";
-    static constexpr const char* MUSIC_SETTING = PlayerSwitches::MUSIC_SETTING;
-    static constexpr const char* SOUND_SETTING = PlayerSwitches::SOUND_SETTING;
-    static constexpr const char* VIBRATION_SETTING = PlayerSwitches::VIBRATION_SETTING;
     static constexpr const char* THEME_STATUS = "theme_status";
     static constexpr const char* SELECTED_THEME = "selected_theme";
     static constexpr const char* REMOVE_ADS = "remove_ads";
     static constexpr const char* REWARDED_COUNT = "rewarded_count";
-    static constexpr const char* FIRST_SETTING = PlayerSwitches::FIRST_SETTING;
     // The hints in stock and the day they were last counted (HintStock).
     static constexpr const char* HINT_STOCK = "hint_stock";
     // The theme whose unlock panel a win has reached and that has not opened yet; 0 for none (the
@@ -46,20 +43,12 @@ public:
     static void currentLevel(int value);
     static int winCount();
     static void winCount(int value);
-    static int music();
-    static void music(int value);
-    static int sound();
-    static void sound(int value);
-    static int vibration();
-    static void vibration(int value);
     static int selectedTheme();
     static void selectedTheme(int value);
     static int rewardedVideoCount();
     static void rewardedVideoCount(int value);
     static bool removeAds();
     static void removeAds(bool value);
-    static bool isFirstSetting();
-    static void isFirstSetting(bool value);
     // An int array: the stock, then the day number it was counted on; empty until first written.
     static std::vector<int> hintStock();
     static void hintStock(const std::vector<int>& value);
