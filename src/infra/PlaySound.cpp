@@ -17,22 +17,27 @@ void PlaySound::Register()
     UIOperations::Register<PlaySound>("Play", &PlaySound::Play);
 }
 
+std::shared_ptr<AudioClip> ConfiguredClip(Engine& engine, SoundType sound, const char* caller)
+{
+    DataManager* data = DataManager::Instance();
+    if (!data)
+        return nullptr;
+    const auto entry = data->soundDict.find(sound);
+    if (entry == data->soundDict.end()) {
+        Log::Warning(std::string(caller) + ": the configuration has no clip for sound " +
+                     std::to_string(static_cast<int>(sound)));
+        return nullptr;
+    }
+    return engine.resources().Load<AudioClip>(entry->second);
+}
+
 void PlayConfiguredSound(SoundType sound, const char* caller)
 {
     // The player first: without one, the configuration is not even read.
     SoundManager* player = SoundManager::instance.Get();
     if (!player || !player->engine())
         return;
-    DataManager* data = DataManager::Instance();
-    if (!data)
-        return;
-    const auto entry = data->soundDict.find(sound);
-    if (entry == data->soundDict.end()) {
-        Log::Warning(std::string(caller) + ": the configuration has no clip for sound " +
-                     std::to_string(static_cast<int>(sound)));
-        return;
-    }
-    if (auto clip = player->engine()->resources().Load<AudioClip>(entry->second))
+    if (auto clip = ConfiguredClip(*player->engine(), sound, caller))
         player->PlaySound(std::move(clip));
 }
 

@@ -10,6 +10,7 @@
 #include "engine/Text.h"
 #include "infra/EventDispatcher.h"
 #include "level/BaseLevel.h"
+#include "infra/PlaySound.h"
 #include "level/LevelController.h"
 #include "progress/PlayerPrefsManager.h"
 
@@ -191,13 +192,9 @@ void LevelMoments::OnLose(const EventParam&)
 void LevelMoments::PlayFailSound()
 {
     AudioSource* source = failSource.Get();
-    const DataManager* data = DataManager::Instance();
-    if (source == nullptr || data == nullptr || PlayerPrefsManager::sound() != 1)
+    if (source == nullptr || PlayerPrefsManager::sound() != 1)
         return;
-    const auto entry = data->soundDict.find(SoundType::Fail);
-    if (entry == data->soundDict.end())
-        return;
-    if (auto clip = engine()->resources().Load<AudioClip>(entry->second)) {
+    if (auto clip = ConfiguredClip(*engine(), SoundType::Fail, "LevelMoments")) {
         source->clip = std::move(clip);
         source->Play();
     }

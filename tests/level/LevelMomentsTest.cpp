@@ -187,6 +187,19 @@ TEST_F(LevelMomentsTest, TheFailSoundFollowsTheSoundSwitch)
     EXPECT_EQ(failSource->clip, nullptr);
 }
 
+// A configuration without the fail clip is named as for every other sound; the sheet still shakes.
+TEST_F(LevelMomentsTest, AFailWithoutAConfiguredClipWarnsAsEveryOtherSoundDoes)
+{
+    StartWithMoments();
+    DataManager::Instance()->soundDict.erase(SoundType::Fail);
+    LogCapture log;
+    FoldInTheWrongOrder();
+    EXPECT_TRUE(moments->IsShaking());
+    EXPECT_EQ(failSource->clip, nullptr);
+    const std::vector<std::string> lines = log.Texts();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "LevelMoments: the configuration has no clip for sound 5"), 1);
+}
+
 TEST(LevelMomentsHand, GoesToTheLinePressesAndComesBackInALoop)
 {
     struct Case {
