@@ -1,6 +1,7 @@
 #include "geometry/EdgeTable.h"
 
 #include "geometry/SegmentCrossing.h"
+#include "geometry/Tolerances.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +81,7 @@ void EdgeTable::AddRing(const PointList& ring, bool snap)
             e.dy = by - ay;
             sum += 0.5 * e.dx * (by + ay);
             e.length2 = e.dx * e.dx + e.dy * e.dy;
-            if (e.length2 >= 1e-200 && e.length2 <= 1e300) [[likely]] {
+            if (BoxStandsFor(e.length2)) [[likely]] {
                 e.xMin = std::min(ax, bx);
                 e.xMax = std::max(ax, bx);
                 e.yMin = std::min(ay, by);
@@ -132,12 +133,11 @@ bool EdgeTable::Contains(const Vector2D& point) const
 bool EdgeTable::OnEdge(const Vector2D& point) const
 {
     const double scale = 1.0 + std::fabs(point.x) + std::fabs(point.y);
-    const double tolerance = 1e-9 * scale;
-    const double limit = tolerance * tolerance;
-    // The test below holds only within 2 tolerances of the edge's box, give or take a rounding far
-    // below the other half tolerance and the second term; edges whose box is farther are passed
-    // over.
-    const double reach = 2.5 * tolerance + 1e-14 * (scale + magnitude);
+    const double onLine = tolerance::onLineRelative * scale;
+    const double limit = onLine * onLine;
+    // The test below holds only within 2 times onLine of the edge's box, give or take a rounding
+    // far below the other half and the second term; edges whose box is farther are passed over.
+    const double reach = 2.5 * onLine + 1e-14 * (scale + magnitude);
     const double left = point.x - reach, right = point.x + reach;
     const double below = point.y - reach, above = point.y + reach;
     for (std::size_t k = 0; k + 1 < rings.size(); ++k) {
@@ -158,7 +158,7 @@ bool EdgeTable::OnEdge(const Vector2D& point) const
             if (cross * cross > limit * e.length2)
                 continue;
             const double along = e.dx * px + e.dy * py;
-            const double ends = tolerance * std::sqrt(e.length2);
+            const double ends = onLine * std::sqrt(e.length2);
             if (along >= -ends && along <= e.length2 + ends)
                 return true;
         }

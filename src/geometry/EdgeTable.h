@@ -57,13 +57,15 @@ public:
         void Step(double prevX, double prevY, double curX, double curY);
         bool Inside() const { return std::abs(balance) == 1; }
     };
+    // Whether an edge of this squared length may be passed over by its box in the point tests:
+    // not when its points are not finite, nor when it is too short or too long for the rounding
+    // bound (a length within the bounds also means that all four coordinates are finite).
+    static bool BoxStandsFor(double length2) { return length2 >= 1e-200 && length2 <= 1e300; }
 
 private:
     // Edge i of a ring runs from point i - 1 to point i, edge 0 being the closing one. The box
-    // spans its ends; it is the whole plane for an edge whose tests the box cannot stand for:
-    // points that are not finite, and lengths too short or too long for the rounding bound (a
-    // point of no length is on the outline wherever the point tested is). A length within the
-    // bounds also means that all four coordinates are finite.
+    // spans its ends; it is the whole plane for an edge whose tests the box cannot stand for
+    // (BoxStandsFor; a point of no length is on the outline wherever the point tested is).
     struct Edge {
         double ax, ay;
         double dx, dy, length2;

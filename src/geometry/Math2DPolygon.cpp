@@ -23,7 +23,7 @@ bool Math2D::PointInPoly(const Vector2D& point, const PointList& ring)
         const Vector2D& b = *ring[i];
         const double dx = b.x - a.x, dy = b.y - a.y;
         const double length2 = dx * dx + dy * dy;
-        const bool boxed = length2 >= 1e-200 && length2 <= 1e300;
+        const bool boxed = EdgeTable::BoxStandsFor(length2);
         if (boxed && !(std::min(a.x, b.x) < point.x && std::max(a.x, b.x) >= point.x)) [[likely]]
             continue;
         walk.Step(a.x, a.y, b.x, b.y);

@@ -1,4 +1,5 @@
 #include "geometry/Pair2D.h"
+#include "geometry/Tolerances.h"
 
 #include <cmath>
 
@@ -34,7 +35,7 @@ namespace {
 float SnapToWhole(float value)
 {
     const float r = std::nearbyint(value);
-    return std::fabs(r - value) < 0.001f ? r : value;
+    return std::fabs(r - value) < tolerance::mirrorSnap ? r : value;
 }
 
 } // namespace

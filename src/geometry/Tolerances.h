@@ -28,6 +28,11 @@ inline constexpr float cutReach = 0.0001f;
 inline constexpr double tooShort = 0.001;
 // A point this near (relative to the size of the coordinates) to a line lies on it.
 inline constexpr double onLineRelative = 1e-9;
+// A mirrored coordinate within this of a whole number goes to it (Pair2D::Reflect), so that a
+// fold lays grid points back on the grid.
+inline constexpr float mirrorSnap = 0.001f;
+// A single-precision vector no longer than this has no direction: it normalises to (0, 0).
+inline constexpr float zeroLength = 0.00001f;
 // Corners straighter than this many degrees are straightened away, and a polyline turning back
 // by more than 180 minus this turns back along itself.
 inline constexpr float straightDegrees = 1.0f;

@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "geometry/Mathd.h"
+#include "geometry/Tolerances.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/matrix.hpp>
@@ -147,7 +148,7 @@ glm::vec2 NormalizedSingle(double px, double py)
     const float fx = static_cast<float>(px);
     const float fy = static_cast<float>(py);
     const float m = std::sqrt(fx * fx + fy * fy);
-    if (m > 0.00001f)
+    if (m > tolerance::zeroLength)
         return {fx / m, fy / m};
     return {0.0f, 0.0f};
 }
