@@ -43,9 +43,9 @@ const std::vector<FoldLines2D>& BaseLevel::FoldLines() const
     return folder ? folder->foldLines : none;
 }
 
-bool BaseLevel::IsFoldLineIndex(int lineIndex) const
+bool BaseLevel::IsFoldLineIndex(int foldlineIndex) const
 {
-    return lineIndex >= 0 && lineIndex < static_cast<int>(FoldLines().size());
+    return foldlineIndex >= 0 && foldlineIndex < static_cast<int>(FoldLines().size());
 }
 
 std::vector<int> BaseLevel::GetFoldableLineList(const std::vector<int>& foldedLineList, bool isShow) const
@@ -111,16 +111,16 @@ int BaseLevel::GetClosetLine(glm::vec2 mousePos) const
     return result;
 }
 
-std::optional<Pair2D> BaseLevel::LineOnPaper(int lineIndex) const
+std::optional<Pair2D> BaseLevel::LineOnPaper(int foldlineIndex) const
 {
-    if (!IsFoldLineIndex(lineIndex))
+    if (!IsFoldLineIndex(foldlineIndex))
         return std::nullopt;
-    const FoldLines2D& line = FoldLines()[static_cast<size_t>(lineIndex)];
+    const FoldLines2D& line = FoldLines()[static_cast<size_t>(foldlineIndex)];
     if (!paperPieceCreator)
         return line.line;
     static const std::vector<Handle<BasePiece>> noBackPieces;
     const Pair2D segment = paperPieceCreator
-                               ->GetFoldlineInside(LineAsItLies(lineIndex), line.conditionShowLineList, foldedlines,
+                               ->GetFoldlineInside(LineAsItLies(foldlineIndex), line.conditionShowLineList, foldedlines,
                                                    paperBackCreator ? paperBackCreator->pieceCache : noBackPieces, -1)
                                .second;
     if (!segment.A || !segment.B)
@@ -128,11 +128,11 @@ std::optional<Pair2D> BaseLevel::LineOnPaper(int lineIndex) const
     return segment;
 }
 
-Pair2D BaseLevel::LineAsItLies(int lineIndex) const
+Pair2D BaseLevel::LineAsItLies(int foldlineIndex) const
 {
-    const Pair2D& authored = FoldLines()[static_cast<size_t>(lineIndex)].line;
+    const Pair2D& authored = FoldLines()[static_cast<size_t>(foldlineIndex)].line;
     Pair2D at(authored.A->Copy(), authored.B->Copy());
-    auto folded = std::find(foldedlines.begin(), foldedlines.end(), lineIndex);
+    auto folded = std::find(foldedlines.begin(), foldedlines.end(), foldlineIndex);
     // Without paper nothing carries a crease.
     if (folded == foldedlines.end() || !paperPieceCreator)
         return at;
@@ -190,19 +190,19 @@ void BaseLevel::DoActionForLineIndex(int lineIndex)
     FoldInPlaying(lineIndex);
 }
 
-void BaseLevel::RecordFold(int lineIndex)
+void BaseLevel::RecordFold(int foldlineIndex)
 {
-    bool right = FoldLines()[static_cast<size_t>(lineIndex)].CheckFoldRight(foldedlines);
-    Log::Info(LogId::Fold, lineIndex, right);
-    WinConditionDict[lineIndex] = right;
-    foldedlines.push_back(lineIndex);
+    bool right = FoldLines()[static_cast<size_t>(foldlineIndex)].CheckFoldRight(foldedlines);
+    Log::Info(LogId::Fold, foldlineIndex, right);
+    WinConditionDict[foldlineIndex] = right;
+    foldedlines.push_back(foldlineIndex);
 }
 
-void BaseLevel::RecordUnfold(int lineIndex)
+void BaseLevel::RecordUnfold(int foldlineIndex)
 {
-    foldedLinesZValueDict.erase(lineIndex);
-    WinConditionDict[lineIndex] = false;
-    std::erase(foldedlines, lineIndex);
+    foldedLinesZValueDict.erase(foldlineIndex);
+    WinConditionDict[foldlineIndex] = false;
+    std::erase(foldedlines, foldlineIndex);
 }
 
 void BaseLevel::CheckWinCondition()

@@ -85,7 +85,7 @@ public:
     // The stretch of the line on the sheet as it lies now: for an unfolded line the stretch the
     // display draws, for a folded one its crease where later folds have carried it. None when the line crosses no paper that
     // counts for it; the whole line for a level without a paper layer.
-    std::optional<Pair2D> LineOnPaper(int lineIndex) const;
+    std::optional<Pair2D> LineOnPaper(int foldlineIndex) const;
     // 0 on the sheet, else how far the point is from the nearest piece of the plain paper layer
     // (folded flaps where they lie now); 0 for a level without one.
     float DistanceToPaper(glm::vec2 point) const;
@@ -117,15 +117,15 @@ public:
     static void DescribeFields(FieldList& f);
 
 protected:
-    bool IsFoldLineIndex(int lineIndex) const;
+    bool IsFoldLineIndex(int foldlineIndex) const;
     // The bookkeeping of a fold and of an unfold, done when its animation starts.
-    void RecordFold(int lineIndex);
-    void RecordUnfold(int lineIndex);
+    void RecordFold(int foldlineIndex);
+    void RecordUnfold(int foldlineIndex);
 
     // Turns the pivot of the fold or unfold under way (a fold to -180 degrees about the line
     // in 0.3 s, an unfold back from there in 0.15 s); `completed` is called once, when it ends.
     // Without a pivot (no layers) it completes at once.
-    virtual void PlayAnimation(LevelAnimation kind, int lineIndex, std::function<void()> completed);
+    virtual void PlayAnimation(LevelAnimation kind, int foldlineIndex, std::function<void()> completed);
     // The player's vibration switch (any non-zero stored value is on) and the haptic pulse.
     virtual bool IsVibrationOn() const;
     virtual void Vibrate(int milliseconds);
@@ -135,7 +135,7 @@ protected:
 private:
     // The line where it lies now: a folded line turned over by every later fold that has the
     // whole of it on its folding side.
-    Pair2D LineAsItLies(int lineIndex) const;
+    Pair2D LineAsItLies(int foldlineIndex) const;
 
     // The pivots and the layers' completions of one fold or unfold.
     struct Turn {

@@ -111,7 +111,7 @@ bool HintManager::ShowHint()
     hintLevel = level;
     pulse = 0.0f;
     edgeFound = false;
-    Log::Info("Hint " + std::string(hint.kind == HintKind::Fold ? "fold " : "unfold ") + std::to_string(hint.line));
+    Log::Info("Hint " + std::string(hint.kind == HintKind::Fold ? "fold " : "unfold ") + std::to_string(hint.foldlineIndex));
     TelemetryManager::LogEvent("hint", {{"level", levelController->PlayedLevel()}});
     if (caption) {
         caption->text = hint.kind == HintKind::Fold ? FOLD_CAPTION : UNFOLD_CAPTION;
@@ -147,9 +147,9 @@ void HintManager::Update()
     }
     // Also over when an unfold elsewhere has made the lit fold one that can no longer be made, or
     // no longer be right.
-    const bool folded = Has(level->foldedlines, hint.line);
+    const bool folded = Has(level->foldedlines, hint.foldlineIndex);
     if (folded != (hint.kind == HintKind::Unfold) ||
-        (hint.kind == HintKind::Fold && !HintSolver::IsReady(level->FoldLines(), level->foldedlines, hint.line))) {
+        (hint.kind == HintKind::Fold && !HintSolver::IsReady(level->FoldLines(), level->foldedlines, hint.foldlineIndex))) {
         ClearHint();
         return;
     }
@@ -175,9 +175,9 @@ bool HintManager::PlaceLine(BaseLevel& level, std::vector<glm::vec3>& points)
     if (hint.kind == HintKind::Fold) {
         // Over the dashed line the sheet shows for it.
         LineRenderComponent* display = level.lineRenderComponent.Get();
-        if (display == nullptr || !display->lineRenderDict.contains(hint.line))
+        if (display == nullptr || !display->lineRenderDict.contains(hint.foldlineIndex))
             return false;
-        const LineRenderer* shown = display->lineRenderDict.at(hint.line).Get();
+        const LineRenderer* shown = display->lineRenderDict.at(hint.foldlineIndex).Get();
         if (shown == nullptr || !shown->gameObject()->activeInHierarchy())
             return false;
         points = shown->WorldPositions();
@@ -199,7 +199,7 @@ bool HintManager::FindFoldedEdge(const BaseLevel& level, std::vector<glm::vec3>&
     // A folded line is not drawn: light the stretch of it along the sheet's folded edge.
     if (!level.paperPieceCreator)
         return false;
-    const Pair2D& axis = level.FoldLines()[static_cast<std::size_t>(hint.line)].line;
+    const Pair2D& axis = level.FoldLines()[static_cast<std::size_t>(hint.foldlineIndex)].line;
     const Vector2D a = *axis.A, b = *axis.B;
     const Vector2D d = b - a;
     const double length = std::sqrt(d.x * d.x + d.y * d.y);
@@ -230,7 +230,7 @@ bool HintManager::FindFoldedEdge(const BaseLevel& level, std::vector<glm::vec3>&
 void HintManager::ReportState(nlohmann::json& out) const
 {
     out["hint"] = hint.kind == HintKind::None ? "" : (hint.kind == HintKind::Fold ? "fold" : "unfold");
-    out["hintLine"] = hint.line;
+    out["hintLine"] = hint.foldlineIndex;
 }
 
 } // namespace crease

@@ -10,10 +10,10 @@ namespace {
 bool Has(const std::vector<int>& list, int value) { return std::find(list.begin(), list.end(), value) != list.end(); }
 } // namespace
 
-bool HintSolver::IsReady(const std::vector<FoldLines2D>& lines, const std::vector<int>& folded, int line)
+bool HintSolver::IsReady(const std::vector<FoldLines2D>& lines, const std::vector<int>& folded, int foldlineIndex)
 {
-    const FoldLines2D& candidate = lines[static_cast<std::size_t>(line)];
-    return !Has(folded, line) && candidate.CheckShouldShowLine(folded, false) && candidate.CheckFoldRight(folded);
+    const FoldLines2D& candidate = lines[static_cast<std::size_t>(foldlineIndex)];
+    return !Has(folded, foldlineIndex) && candidate.CheckShouldShowLine(folded, false) && candidate.CheckFoldRight(folded);
 }
 
 bool HintSolver::CanFinish(const std::vector<FoldLines2D>& lines, std::vector<int> folded)
@@ -37,8 +37,8 @@ Hint HintSolver::Next(const std::vector<FoldLines2D>& lines, const std::vector<i
     const int count = static_cast<int>(lines.size());
     if (count == 0 || static_cast<int>(foldedlines.size()) >= count)
         return {};
-    const auto wrong = std::find_if(foldedlines.begin(), foldedlines.end(), [&](int line) {
-        const auto found = judged.find(line);
+    const auto wrong = std::find_if(foldedlines.begin(), foldedlines.end(), [&](int foldlineIndex) {
+        const auto found = judged.find(foldlineIndex);
         return found == judged.end() || !found->second;
     });
     const std::vector<int> kept(foldedlines.begin(), wrong);

@@ -15,7 +15,7 @@ enum class HintKind { None, Fold, Unfold };
 // fold made after it).
 struct Hint {
     HintKind kind = HintKind::None;
-    int line = -1;
+    int foldlineIndex = -1;
 
     friend bool operator==(const Hint&, const Hint&) = default;
 };
@@ -43,7 +43,7 @@ public:
     // every line.
     static bool CanFinish(const std::vector<FoldLines2D>& lines, std::vector<int> folded);
     // Unfolded, pickable now, and judged right if folded now.
-    static bool IsReady(const std::vector<FoldLines2D>& lines, const std::vector<int>& folded, int line);
+    static bool IsReady(const std::vector<FoldLines2D>& lines, const std::vector<int>& folded, int foldlineIndex);
 };
 
 } // namespace crease

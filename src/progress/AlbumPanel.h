@@ -44,6 +44,8 @@ public:
     // The finished pictures, small, by level number: "{0}" is the level's number.
     std::string picturePath = "Album/Level{0}";
     std::vector<Handle<AlbumItem>> items;
+    // True while the closing animation runs: a replay, a level of MADE HERE or a second close is
+    // refused.
     bool isPlaying = false;
 
     // The second page: the levels made or saved on this device (MadeHereLevels), with its own

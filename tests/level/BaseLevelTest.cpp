@@ -58,9 +58,9 @@ public:
     }
 
 protected:
-    void PlayAnimation(LevelAnimation kind, int lineIndex, std::function<void()> completed) override
+    void PlayAnimation(LevelAnimation kind, int foldlineIndex, std::function<void()> completed) override
     {
-        animations.push_back((kind == LevelAnimation::Fold ? "fold " : "unfold ") + std::to_string(lineIndex));
+        animations.push_back((kind == LevelAnimation::Fold ? "fold " : "unfold ") + std::to_string(foldlineIndex));
         if (holdAnimations)
             pending.push_back(std::move(completed));
         else
@@ -68,10 +68,10 @@ protected:
     }
     bool IsVibrationOn() const override { return vibration; }
     void Vibrate(int milliseconds) override { pulses.push_back(milliseconds); }
-    void SliceInPlaying(int lineIndex) override
+    void SliceInPlaying(int foldlineIndex) override
     {
-        animations.push_back("slice " + std::to_string(lineIndex));
-        BaseLevel::SliceInPlaying(lineIndex);
+        animations.push_back("slice " + std::to_string(foldlineIndex));
+        BaseLevel::SliceInPlaying(foldlineIndex);
     }
 
 private:

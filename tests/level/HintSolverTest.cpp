@@ -60,13 +60,13 @@ int FollowHints(BaseLevel& level)
         if (level.isWin())
             return taps;
         const Hint hint = HintSolver::Next(level);
-        const bool folded = std::find(level.foldedlines.begin(), level.foldedlines.end(), hint.line) != level.foldedlines.end();
+        const bool folded = std::find(level.foldedlines.begin(), level.foldedlines.end(), hint.foldlineIndex) != level.foldedlines.end();
         if (hint.kind == HintKind::None || folded != (hint.kind == HintKind::Unfold))
             return -1;
         if (hint.kind == HintKind::Fold &&
-            !level.FoldLines()[static_cast<std::size_t>(hint.line)].CheckShouldShowLine(level.foldedlines, false))
+            !level.FoldLines()[static_cast<std::size_t>(hint.foldlineIndex)].CheckShouldShowLine(level.foldedlines, false))
             return -1;
-        level.DoActionForLineIndex(hint.line);
+        level.DoActionForLineIndex(hint.foldlineIndex);
     }
     return -1;
 }
@@ -218,8 +218,8 @@ TEST_F(ShippedHints, OnTheRealSheetEveryHintedTapTurnsPaperAndWins)
                 const Hint hint = HintSolver::Next(*level);
                 ASSERT_NE(hint.kind, HintKind::None);
                 const std::size_t before = level->foldedlines.size();
-                level->DoActionForLineIndex(hint.line);
-                ASSERT_TRUE(level->isPlaying) << "the hinted line " << hint.line << " moves nothing";
+                level->DoActionForLineIndex(hint.foldlineIndex);
+                ASSERT_TRUE(level->isPlaying) << "the hinted line " << hint.foldlineIndex << " moves nothing";
                 won = hint.kind == HintKind::Fold && level->foldedlines.size() == level->FoldLines().size();
                 Wait(hint.kind == HintKind::Fold ? BaseLevel::FOLD_SECONDS : BaseLevel::UNFOLD_SECONDS * static_cast<double>(before));
                 Frames(2);

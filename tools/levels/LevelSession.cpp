@@ -114,10 +114,10 @@ void LevelSession::Frames(int count)
         frame.RunFrame(static_cast<float>(Time::FIXED_STEP));
 }
 
-void LevelSession::Tap(int lineIndex)
+void LevelSession::Tap(int foldlineIndex)
 {
     ownEngine->MakeCurrent();
-    playing->DoActionForLineIndex(lineIndex);
+    playing->DoActionForLineIndex(foldlineIndex);
     // A fold's completion may start the full unfold of a failed level: wait for the chain.
     for (int frames = 0; playing->isPlaying && frames < MAX_TURN_FRAMES; ++frames)
         Frames(1);

@@ -40,7 +40,7 @@ public:
 
     // DoActionForLineIndex, then frames (1/60 s) until the fold or unfold, and any chain of
     // unfolds it starts, has ended.
-    void Tap(int lineIndex);
+    void Tap(int foldlineIndex);
     // GetClosetLine, then as Tap; false when the point is in reach of no line.
     bool TapAt(glm::vec2 worldPoint);
     // Frames of 1/60 s.
