@@ -128,18 +128,18 @@ std::string LayoutDifference(const std::vector<PieceLayout>& a, const std::vecto
 // A tap on the line where it lies on the paper, as the game measures taps: the middle of that
 // stretch first, then further out, so a line that crosses another at its middle can still be
 // picked beside it.
-int PickOnPaper(BaseLevel& level, int line, int& pickedInstead)
+int PickOnPaper(BaseLevel& level, int foldlineIndex, int& pickedInstead)
 {
     pickedInstead = -1;
-    const std::optional<Pair2D> stretch = level.LineOnPaper(line);
+    const std::optional<Pair2D> stretch = level.LineOnPaper(foldlineIndex);
     if (!stretch)
         return pickedInstead;
     for (double t : {0.5, 0.4, 0.6, 0.3, 0.7, 0.2, 0.8, 0.1, 0.9}) {
         const glm::vec2 p(static_cast<float>(stretch->A->x + (stretch->B->x - stretch->A->x) * t),
                           static_cast<float>(stretch->A->y + (stretch->B->y - stretch->A->y) * t));
         const int picked = level.GetClosetLine(p);
-        if (picked == line)
-            return line;
+        if (picked == foldlineIndex)
+            return foldlineIndex;
         if (pickedInstead < 0)
             pickedInstead = picked;
     }

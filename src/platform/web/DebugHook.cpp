@@ -76,7 +76,7 @@ EMSCRIPTEN_KEEPALIVE const char* crease_debug_tap_points()
     nlohmann::json taps = nlohmann::json::array();
     if (crease::WebGame* game = crease::WebGame::Running())
         for (const crease::FoldLineTap& tap : crease::FoldLineTapPoints(game->engine))
-            taps.push_back({{"line", tap.line}, {"x", tap.screen.x}, {"y", tap.screen.y}});
+            taps.push_back({{"line", tap.foldlineIndex}, {"x", tap.screen.x}, {"y", tap.screen.y}});
     return crease::Answer(taps.dump());
 }
 

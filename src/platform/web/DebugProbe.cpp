@@ -31,11 +31,11 @@ int PickedAt(const BaseLevel& level, const Camera& camera, const glm::vec2& scre
 // turns it into CSS pixels and back, and a finger is not exact either.
 constexpr float MARGIN_PIXELS = 4.0f;
 
-bool PicksSteadily(const BaseLevel& level, const Camera& camera, const glm::vec2& screen, int line)
+bool PicksSteadily(const BaseLevel& level, const Camera& camera, const glm::vec2& screen, int foldlineIndex)
 {
     for (const glm::vec2 offset : {glm::vec2(0, 0), glm::vec2(MARGIN_PIXELS, 0), glm::vec2(-MARGIN_PIXELS, 0),
                                    glm::vec2(0, MARGIN_PIXELS), glm::vec2(0, -MARGIN_PIXELS)})
-        if (PickedAt(level, camera, screen + offset) != line)
+        if (PickedAt(level, camera, screen + offset) != foldlineIndex)
             return false;
     return true;
 }

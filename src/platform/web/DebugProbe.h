@@ -14,7 +14,7 @@ class Engine;
 // bottom-left corner (the hook turns them into the page's pixels).
 
 struct FoldLineTap {
-    int line = -1;
+    int foldlineIndex = -1;
     glm::vec2 screen{0.0f};
 };
 

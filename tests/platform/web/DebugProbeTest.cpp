@@ -59,7 +59,7 @@ const char* LEVEL_FIXTURES = CREASE_SOURCE_DIR "/tests/level/fixtures";
 std::vector<int> Lines(const std::vector<FoldLineTap>& taps)
 {
     std::vector<int> lines;
-    for (const FoldLineTap& t : taps) lines.push_back(t.line);
+    for (const FoldLineTap& t : taps) lines.push_back(t.foldlineIndex);
     return lines;
 }
 
@@ -75,7 +75,7 @@ TEST(FoldLineTapPoints, EachDrawnLineFoldsWhenItsPointIsTapped)
         }
         ASSERT_FALSE(taps.empty());
         for (const FoldLineTap& tap : taps) {
-            SCOPED_TRACE(tap.line);
+            SCOPED_TRACE(tap.foldlineIndex);
             Session s(LEVEL_FIXTURES, scene);
             EXPECT_GT(tap.screen.x, 0.0f);
             EXPECT_LT(tap.screen.x, 780.0f);
@@ -83,7 +83,7 @@ TEST(FoldLineTapPoints, EachDrawnLineFoldsWhenItsPointIsTapped)
             EXPECT_LT(tap.screen.y, 1688.0f);
             s.runner.TapScreen(tap.screen);
             s.runner.Wait(0.5);
-            EXPECT_EQ(s.level()->foldedlines, std::vector<int>{tap.line});
+            EXPECT_EQ(s.level()->foldedlines, std::vector<int>{tap.foldlineIndex});
         }
     }
 }
@@ -103,7 +103,7 @@ TEST(FoldLineTapPoints, LinesCrossingAtTheirMiddlesGetPointsOfTheirOwn)
     ASSERT_EQ(Lines(taps), (std::vector<int>{0, 1}));
     for (const FoldLineTap& tap : taps)
         for (const glm::vec2 beside : {glm::vec2(0, 0), glm::vec2(3, 0), glm::vec2(-3, 0), glm::vec2(0, 3), glm::vec2(0, -3)})
-            EXPECT_EQ(s.PickedAt(tap.screen + beside), tap.line) << "line " << tap.line << ", " << beside.x << ", " << beside.y;
+            EXPECT_EQ(s.PickedAt(tap.screen + beside), tap.foldlineIndex) << "line " << tap.foldlineIndex << ", " << beside.x << ", " << beside.y;
 }
 
 TEST(FoldLineTapPoints, NoneWithoutALevel)
