@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace crease {
 
@@ -53,15 +52,12 @@ void EdgeTable::AddRing(const PointList& ring, bool snap)
     const std::size_t n = ring.size();
     rings.push_back(at);
     filled += n;
-    // Snapped first, in a pass of its own: most points are on the grid, which a test of each
-    // doubled coordinate shows without a rounding call (Polygon2D::SnapCoordinate's first step).
+    // Snapped first, in a pass of its own: most points are on the grid, which
+    // Polygon2D::OnHalfGrid shows without a rounding call.
     if (snap) {
         for (const Ref<Vector2D>& p : ring) {
             Vector2D& v = *p;
-            const double tx = v.x * 2.0, ty = v.y * 2.0;
-            if (std::fabs(tx) <= 16777216.0 && std::fabs(ty) <= 16777216.0 &&
-                static_cast<double>(static_cast<std::int32_t>(tx)) == tx &&
-                static_cast<double>(static_cast<std::int32_t>(ty)) == ty) [[likely]]
+            if (Polygon2D::OnHalfGrid(v.x) && Polygon2D::OnHalfGrid(v.y)) [[likely]]
                 continue;
             const double x = Polygon2D::SnapCoordinate(v.x), y = Polygon2D::SnapCoordinate(v.y);
             moved = moved || x != v.x || y != v.y;

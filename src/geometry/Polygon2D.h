@@ -46,15 +46,15 @@ public:
     // --- editing
     // The grid snap AddPoint applies to each coordinate: within 0.005 of a multiple of 0.5
     // (judged on the doubled single-precision value) becomes that multiple.
-    static double SnapCoordinate(double value)
+    static double SnapCoordinate(double value) { return OnHalfGrid(value) ? value : SnapOffGrid(value); }
+    // Whether SnapCoordinate leaves value as it is because it lies on the grid: most points do,
+    // and a value whose double is a whole number up to 2^24 comes back unchanged (it and its half
+    // are exact in single precision); the test needs no rounding call. False for larger values,
+    // which take the full rule.
+    static bool OnHalfGrid(double value)
     {
-        // Most points are on the grid already, and a value whose double is a whole number up to
-        // 2^24 comes back unchanged (it and its half are exact in single precision); that test
-        // needs no rounding call. Larger or off-grid values take the full rule.
         const double twice = value * 2.0;
-        if (std::fabs(twice) <= 16777216.0 && static_cast<double>(static_cast<std::int32_t>(twice)) == twice)
-            return value;
-        return SnapOffGrid(value);
+        return std::fabs(twice) <= 16777216.0 && static_cast<double>(static_cast<std::int32_t>(twice)) == twice;
     }
     // The duplicate rule: points closer than tolerance::duplicate are one point.
     static bool IsDuplicate(const Vector2D& a, const Vector2D& b)
