@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Start-up of the desktop game against a bare window, in one run, interleaved:
 
-    bench/window/measure-start.py BUILD [RUNS]      (BUILD: a release build with -DCREASE_BENCH=ON)
+    bench/window/measure-start.py BUILD [RUNS [OTHER]]   (BUILD: a release build with -DCREASE_BENCH=ON;
+                                                          OTHER: another build's game, say main's, in
+                                                          the same rounds)
 
 Run under a display (tests/platform/screenshot_xvfb.sh or xvfb-run -a). Each run starts one
 program and reads its "first frame: T" line; the time from just before the start (on the same
@@ -14,7 +16,9 @@ monotonic clock) to T is its start-up, to a frame presented and finished. The pr
                              progress, an SQLite file written durably)
 
 Peak resident memory comes from GNU time around each run (the game's 60 frames are a second of
-the launch scene). Medians and every run are printed.
+the launch scene). Medians and every run are printed, then the game's median difference from the
+bare window without multisampling, taken round by round (each round runs every program once, so
+a busy moment of the machine falls on both sides of a difference).
 """
 import os
 import statistics
@@ -54,10 +58,15 @@ def main(argv):
         "bare, no MSAA": [bare, "--samples", "0", "--frames", "60"],
         "game": [game, "--window", "--frames", "60"],
     }
+    games = ["game"]
+    if len(argv) > 3:
+        programs["other game"] = [os.path.join(argv[3], "src", "platform", "crease"), "--window", "--frames", "60"]
+        games.append("other game")
     results = {name: [] for name in programs}
     with tempfile.TemporaryDirectory() as data:
-        programs["game"] += ["--data-dir", data]
-        run(programs["game"], env)
+        for name in games:
+            programs[name] += ["--data-dir", data]
+            run(programs[name], env)
         for _ in range(runs):
             for name, command in programs.items():
                 results[name].append(run(command, env))
@@ -66,6 +75,11 @@ def main(argv):
         peaks = [v[1] for v in values]
         print(f"{name:15} first frame {statistics.median(starts):7.1f} ms (runs: {', '.join(f'{s:.0f}' for s in starts)})"
               f"   peak {statistics.median(peaks):6.1f} MiB (runs: {', '.join(f'{p:.1f}' for p in peaks)})")
+    for name in games:
+        pairs = list(zip(results[name], results["bare, no MSAA"]))
+        print(f"{name} - bare, no MSAA, round by round: first frame {statistics.median([g[0] - b[0] for g, b in pairs]):+.1f} ms"
+              f" (runs: {', '.join(f'{g[0] - b[0]:+.0f}' for g, b in pairs)}),"
+              f" peak {statistics.median([g[1] - b[1] for g, b in pairs]):+.1f} MiB")
     return 0
 
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "core/Log.h"
@@ -65,6 +66,15 @@ void RegisterSceneTypes()
     editor::RegisterEditorTypes();
 }
 
+// $CREASE_ASSETS wins; else ./assets, else the source tree's.
+std::filesystem::path AssetsRoot()
+{
+    const char* assets = std::getenv("CREASE_ASSETS");
+    if (assets != nullptr && *assets != 0) return assets;
+    return std::filesystem::is_directory("assets/scenes") ? std::filesystem::path("assets")
+                                                          : std::filesystem::path(CREASE_DEFAULT_ASSETS);
+}
+
 std::string FontFile(const std::filesystem::path& assets)
 {
     return (assets / "Fonts" / "Quicksand-Medium.ttf").string();
@@ -75,12 +85,9 @@ struct Session {
     Engine engine;
     HeadlessRunner runner{engine};
 
-    // $CREASE_ASSETS wins (the resources read it); else ./assets, else the source tree's.
     const std::filesystem::path& UseAssets()
     {
-        const char* assets = std::getenv("CREASE_ASSETS");
-        if ((assets == nullptr || *assets == 0) && !std::filesystem::is_directory("assets/scenes"))
-            engine.resources().SetRoot(CREASE_DEFAULT_ASSETS);
+        engine.resources().SetRoot(AssetsRoot());
         Settings::SetCurrent(Settings::Load(engine.resources().root() / "settings.json", std::getenv));
         return engine.resources().root();
     }
@@ -123,9 +130,24 @@ int RunWindow(const DesktopOptions& options, Window& window, Renderer& renderer,
         session.engine.MakeCurrent();
         ApplicationPause::Notify(now);
     });
+    // The sound device opens after the first frame is on screen and off this thread: opening it
+    // loads the system's sound libraries and waits on the sound server, which would hold up the
+    // launch scene's frames. That scene plays nothing before then.
+    struct OpenedAudio {
+        std::shared_ptr<AudioBackend> device;
+        std::string reason;
+    };
+    std::future<OpenedAudio> audio;
     FrameLoop loop(session.engine, renderer);
     while (!window.shouldClose()) {
         window.PollEvents();
+        if (audio.valid() && audio.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            OpenedAudio opened = audio.get();
+            AudioBackend::SetCurrent(AudioBackend::OpenOrSilent([&](std::string& reason) {
+                reason = opened.reason;
+                return opened.device;
+            }));
+        }
         switch (loop.Step(window.framebufferSize(), paused)) {
         case FrameLoop::Result::Skipped:
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
@@ -134,14 +156,18 @@ int RunWindow(const DesktopOptions& options, Window& window, Renderer& renderer,
             break;
         case FrameLoop::Result::Drawn:
             window.SwapBuffers();
-            // The sound device opens after the first frame is on screen (opening it loads the
-            // system's sound libraries); the launch scene plays nothing before then.
-            if (loop.framesDrawn() == 1) AudioBackend::SetCurrent(AudioBackend::OpenOrSilent(OpenALAudio::Open));
             if (options.framesGiven && loop.framesDrawn() == 1) {
                 // On the monotonic clock, which a measuring script can read before it starts us.
                 glFinish();
                 std::printf("first frame: %.6f\n", std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
                 std::fflush(stdout);
+            }
+            if (loop.framesDrawn() == 1) {
+                audio = std::async(std::launch::async, [] {
+                    OpenedAudio opened;
+                    opened.device = OpenALAudio::Open(opened.reason);
+                    return opened;
+                });
             }
             if (options.framesGiven && loop.framesDrawn() >= static_cast<std::uint64_t>(options.frames))
                 return loop.stopped() ? 1 : 0;
@@ -324,6 +350,13 @@ int RunDesktop(const DesktopOptions& options)
     if (!Window::DisplayAvailable()) return NoDisplay(options);
     if (!UseDataDir(options.dataDir)) return 1;
 
+    // The typeface is baked and the saved data opened while the window and its GL context are
+    // made. The played game keeps its progress and analytics; pictures and profiles keep nothing
+    // unless given a data folder of their own, whose saved progress they then start from.
+    std::future<FontAtlas::Baked> font = std::async(std::launch::async, &FontAtlas::BakeFile, FontFile(AssetsRoot()));
+    std::future<void> services;
+    if (options.mode == DesktopOptions::Mode::Window || !options.dataDir.empty())
+        services = std::async(std::launch::async, &InstallPlatformServices, AssetsRoot());
     Window window;
     Window::Options windowOptions;
     windowOptions.size = options.size;
@@ -336,6 +369,7 @@ int RunDesktop(const DesktopOptions& options)
         std::fprintf(stderr, "crease: %s\n  Without a window the game runs headless: crease --headless\n", error.c_str());
         return 3;
     }
+    if (services.valid()) services.get();
 
     RegisterSceneTypes();
     InstallSharedLevels(options);
@@ -350,13 +384,9 @@ int RunDesktop(const DesktopOptions& options)
     {
         Session session;
         const glm::ivec2 screen = options.mode == DesktopOptions::Mode::Window ? window.framebufferSize() : options.size;
-        const std::filesystem::path assets = session.UseAssets();
-        // The played game keeps its progress and analytics; pictures and profiles keep nothing
-        // unless given a data folder of their own, whose saved progress they then start from.
-        if (options.mode == DesktopOptions::Mode::Window || !options.dataDir.empty())
-            InstallPlatformServices(assets);
+        session.UseAssets();
         Renderer renderer;
-        if (!renderer.Init(FontFile(assets), error)) {
+        if (!renderer.Init([&] { return font.get(); }, error)) {
             Log::Error("crease: cannot draw: " + error);
             return 1;
         }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
+
+#include "engine/FileBytes.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -68,43 +71,73 @@ FontAtlas::~FontAtlas()
     if (texture != 0) glDeleteTextures(1, &texture);
 }
 
-bool FontAtlas::Load(const std::vector<unsigned char>& ttf, const std::string& file, std::string& error)
+FontAtlas::Baked FontAtlas::Bake(const std::vector<unsigned char>& ttf, const std::string& file)
 {
+    Baked out;
     stbtt_fontinfo info;
     if (!PlausibleFont(ttf) || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
-        error = file + ": is not a TrueType font";
-        return false;
+        out.error = file + ": is not a TrueType font";
+        return out;
     }
-    std::vector<unsigned char> bitmap(static_cast<std::size_t>(ATLAS_SIZE) * ATLAS_SIZE);
+    out.coverage.resize(static_cast<std::size_t>(ATLAS_WIDTH) * ATLAS_HEIGHT);
     std::vector<stbtt_bakedchar> baked(COUNT);
-    const int rows = stbtt_BakeFontBitmap(ttf.data(), 0, BAKE_HEIGHT, bitmap.data(), ATLAS_SIZE, ATLAS_SIZE, FIRST, COUNT,
-                                          baked.data());
+    const int rows = stbtt_BakeFontBitmap(ttf.data(), 0, BAKE_HEIGHT, out.coverage.data(), ATLAS_WIDTH, ATLAS_HEIGHT, FIRST,
+                                          COUNT, baked.data());
     if (rows == 0) {
-        error = file + ": the glyphs did not fit the atlas";
-        return false;
+        out.error = file + ": the glyphs did not fit the atlas";
+        return out;
     }
     int a = 0, d = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &a, &d, &gap);
     const float scale = stbtt_ScaleForPixelHeight(&info, BAKE_HEIGHT);
-    ascent = a * scale;
-    descent = d * scale;
-    glyphs.resize(COUNT);
+    out.ascent = a * scale;
+    out.descent = d * scale;
+    out.glyphs.resize(COUNT);
     for (int i = 0; i < COUNT; ++i) {
         const stbtt_bakedchar& b = baked[static_cast<std::size_t>(i)];
-        glyphs[static_cast<std::size_t>(i)] = {static_cast<float>(b.x0), static_cast<float>(b.y0), static_cast<float>(b.x1),
-                                               static_cast<float>(b.y1), b.xoff, b.yoff, b.xadvance};
+        out.glyphs[static_cast<std::size_t>(i)] = {static_cast<float>(b.x0), static_cast<float>(b.y0),
+                                                   static_cast<float>(b.x1), static_cast<float>(b.y1),
+                                                   b.xoff, b.yoff, b.xadvance};
     }
+    return out;
+}
+
+FontAtlas::Baked FontAtlas::BakeFile(const std::string& file)
+{
+    std::string text;
+    if (!ReadFileBytes(file, text)) {
+        Baked out;
+        out.error = file + ": cannot read the typeface";
+        return out;
+    }
+    return Bake(std::vector<unsigned char>(text.begin(), text.end()), file);
+}
+
+bool FontAtlas::Upload(Baked baked, std::string& error)
+{
+    if (!baked.error.empty()) {
+        error = baked.error;
+        return false;
+    }
+    glyphs = std::move(baked.glyphs);
+    ascent = baked.ascent;
+    descent = baked.descent;
     // Coverage goes up as alpha, the one channel the glyph shader reads (a quarter of the bytes
     // of RGBA to hand over); the atlas's top row is uploaded first, so v grows downwards.
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, ATLAS_SIZE, ATLAS_SIZE, 0, GL_ALPHA, GL_UNSIGNED_BYTE, bitmap.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, ATLAS_WIDTH, ATLAS_HEIGHT, 0, GL_ALPHA, GL_UNSIGNED_BYTE, baked.coverage.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return true;
+}
+
+bool FontAtlas::Load(const std::vector<unsigned char>& ttf, const std::string& file, std::string& error)
+{
+    return Upload(Bake(ttf, file), error);
 }
 
 const FontAtlas::Glyph* FontAtlas::Find(unsigned codepoint) const
@@ -139,7 +172,7 @@ std::vector<FontAtlas::Quad> FontAtlas::Layout(const std::string& text, float pi
     const float blockHeight = lineHeight * static_cast<float>(lines.size());
     // The block's top edge: aligned within the rectangle's height.
     const float top = rect.w - (rect.w - rect.y - blockHeight) * (1.0f - align.y);
-    const float inv = 1.0f / static_cast<float>(ATLAS_SIZE);
+    const glm::vec2 inv = 1.0f / glm::vec2(ATLAS_WIDTH, ATLAS_HEIGHT);
     // The line box holds ascent above the baseline and descent below, centred in the line height.
     const float glyphBox = (ascent - descent) * s;
     for (std::size_t li = 0; li < lines.size(); ++li) {
@@ -153,8 +186,8 @@ std::vector<FontAtlas::Quad> FontAtlas::Layout(const std::string& text, float pi
                 Quad q;
                 q.min = {x + g->xoff * s, baseline - (g->yoff + (g->y1 - g->y0)) * s};
                 q.max = {x + (g->xoff + (g->x1 - g->x0)) * s, baseline - g->yoff * s};
-                q.uvMin = {g->x0 * inv, g->y1 * inv};
-                q.uvMax = {g->x1 * inv, g->y0 * inv};
+                q.uvMin = {g->x0 * inv.x, g->y1 * inv.y};
+                q.uvMax = {g->x1 * inv.x, g->y0 * inv.y};
                 quads.push_back(q);
             }
             x += g->advance * s;

@@ -24,6 +24,12 @@ public:
     FontAtlas(const FontAtlas&) = delete;
     FontAtlas& operator=(const FontAtlas&) = delete;
 
+    // A typeface baked on the CPU, on any thread, before there is a GL context to hand it to.
+    struct Baked;
+    static Baked Bake(const std::vector<unsigned char>& ttf, const std::string& file);
+    static Baked BakeFile(const std::string& file);
+    // Hands a baked typeface to GL; false with the bake's error (naming the file) otherwise.
+    bool Upload(Baked baked, std::string& error);
     // Reads a TrueType file and bakes it; false with `error` naming the file otherwise.
     bool Load(const std::vector<unsigned char>& ttf, const std::string& file, std::string& error);
     bool loaded() const { return texture != 0; }
@@ -36,9 +42,10 @@ public:
     std::vector<Quad> Layout(const std::string& text, float pixelHeight, const glm::vec4& rect, const glm::vec2& align) const;
     // How much of the atlas (in texture coordinates) one screen pixel spans at `pixelHeight`:
     // small text averages that much, so thin strokes do not fall between the samples.
-    float PixelFootprint(float pixelHeight) const
+    glm::vec2 PixelFootprint(float pixelHeight) const
     {
-        return pixelHeight > 0.0f ? BAKE_HEIGHT / pixelHeight / static_cast<float>(ATLAS_SIZE) : 0.0f;
+        if (pixelHeight <= 0.0f) return glm::vec2(0.0f);
+        return glm::vec2(BAKE_HEIGHT / pixelHeight) / glm::vec2(ATLAS_WIDTH, ATLAS_HEIGHT);
     }
 
 private:
@@ -48,10 +55,22 @@ private:
     };
     const Glyph* Find(unsigned codepoint) const;
 
+public:
+    struct Baked {
+        std::string error;
+        std::vector<unsigned char> coverage; // ATLAS_WIDTH x ATLAS_HEIGHT, top row first
+        std::vector<Glyph> glyphs;
+        float ascent = 0.0f, descent = 0.0f;
+    };
+
+private:
+
     static constexpr int FIRST = 32;
     static constexpr int COUNT = 224; // up to U+00FF
     static constexpr float BAKE_HEIGHT = 80.0f;
-    static constexpr int ATLAS_SIZE = 1024;
+    // The 224 glyphs at the bake size take 371 rows of this width.
+    static constexpr int ATLAS_WIDTH = 1024;
+    static constexpr int ATLAS_HEIGHT = 512;
     std::vector<Glyph> glyphs;
     float ascent = 0.0f; // at the bake size
     float descent = 0.0f;

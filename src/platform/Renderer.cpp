@@ -133,6 +133,11 @@ void Renderer::DrawScreenQuad(const ShaderProgram& program)
 
 bool Renderer::Init(const std::string& fontFile, std::string& error)
 {
+    return Init([&] { return FontAtlas::BakeFile(fontFile); }, error);
+}
+
+bool Renderer::Init(const std::function<FontAtlas::Baked()>& bakeFont, std::string& error)
+{
     // The programs compile while the typeface is baked (UIRenderer::Init).
     paper.Begin(shaders::PAPER_VERTEX, shaders::PAPER_FRAGMENT);
     strip.Begin(shaders::STRIP_VERTEX, shaders::STRIP_FRAGMENT);
@@ -151,7 +156,7 @@ bool Renderer::Init(const std::string& fontFile, std::string& error)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     std::string fontError;
-    if (!ui.Init(fontFile, fontError)) {
+    if (!ui.Init(bakeFont, fontError)) {
         if (fontError.rfind("ui ", 0) == 0) {
             error = fontError;
             return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     // Compiles the shaders and reads the typeface from `fontFile`; false with `error` otherwise.
     // Without the typeface texts are not drawn (one warning), everything else is.
     bool Init(const std::string& fontFile, std::string& error);
+    // The same with the typeface from `bakeFont` (FontAtlas::BakeFile, perhaps on another thread
+    // while the window opened), called once the driver has the shaders.
+    bool Init(const std::function<FontAtlas::Baked()>& bakeFont, std::string& error);
 
     // The whole frame for a framebuffer of `size` pixels.
     void Render(Engine& engine, const glm::ivec2& size);

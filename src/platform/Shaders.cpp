@@ -198,8 +198,9 @@ void main() {
 }
 )";
 
-// uShape 1: a pill over the quad (uv 0..1 across it), edges smoothed over a pixel; uShape 2: a
-// text glyph (the texture's alpha is coverage).
+// uShape 1: a pill over the quad (uv 0..1 across it), edges smoothed over a pixel. Text has a
+// program of its own: a software rasteriser runs every branch for every pixel, so the glyphs'
+// sixteen samples would be paid by every panel on the screen.
 const char* const UI_FRAGMENT = R"(
 precision mediump float;
 uniform sampler2D uTexture;
@@ -211,15 +212,7 @@ uniform vec2 uSize;
 varying vec2 vUV;
 void main() {
     vec4 c = vec4(1.0);
-    if (uShape > 1.5) {
-        // A glyph: uSize is one screen pixel's span of the atlas; 4 x 4 samples across it keep
-        // the strokes of text drawn far below the atlas's size.
-        float a = 0.0;
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j)
-                a += texture2D(uTexture, vUV + uSize * (vec2(float(i), float(j)) - 1.5) * 0.25).a;
-        c = vec4(1.0, 1.0, 1.0, a / 16.0);
-    } else if (uUseTexture > 0.5) {
+    if (uUseTexture > 0.5) {
         c = texture2D(uTexture, vUV);
     }
     if (uGrayscale > 0.5) {
@@ -235,6 +228,23 @@ void main() {
         c.a *= clamp(0.5 - d, 0.0, 1.0);
     }
     gl_FragColor = c;
+}
+)";
+
+// The texture's alpha is coverage; uSize is one screen pixel's span of the atlas: 4 x 4 samples
+// across it keep the strokes of text drawn far below the atlas's size.
+const char* const GLYPH_FRAGMENT = R"(
+precision mediump float;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform vec2 uSize;
+varying vec2 vUV;
+void main() {
+    float a = 0.0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            a += texture2D(uTexture, vUV + uSize * (vec2(float(i), float(j)) - 1.5) * 0.25).a;
+    gl_FragColor = vec4(1.0, 1.0, 1.0, a / 16.0) * uColor;
 }
 )";
 

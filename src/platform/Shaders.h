@@ -50,6 +50,7 @@ extern const char* const SHADOW_FRAGMENT;
 // The user interface in screen pixels.
 extern const char* const UI_VERTEX;
 extern const char* const UI_FRAGMENT;
+extern const char* const GLYPH_FRAGMENT;
 } // namespace shaders
 
 } // namespace crease

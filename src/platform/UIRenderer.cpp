@@ -9,7 +9,6 @@
 
 #include "engine/Canvas.h"
 #include "engine/Engine.h"
-#include "engine/FileBytes.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
@@ -52,21 +51,17 @@ SwitchPart PartOfSwitch(const GameObject& object, const Slider*& slider)
 UIRenderer::~UIRenderer()
 {
     program.Release();
+    glyphs.Release();
 }
 
-bool UIRenderer::Init(const std::string& fontFile, std::string& error)
+bool UIRenderer::Init(const std::function<FontAtlas::Baked()>& bakeFont, std::string& error)
 {
-    // The program compiles while the typeface is baked.
+    // The programs compile while the typeface is baked or waited for.
     program.Begin(shaders::UI_VERTEX, shaders::UI_FRAGMENT);
+    glyphs.Begin(shaders::UI_VERTEX, shaders::GLYPH_FRAGMENT);
     std::string fontError;
-    std::string text;
-    if (!ReadFileBytes(fontFile, text)) {
-        fontError = fontFile + ": cannot read the typeface";
-    } else {
-        const std::vector<unsigned char> bytes(text.begin(), text.end());
-        font.Load(bytes, fontFile, fontError);
-    }
-    if (!program.Finish("ui", error)) return false;
+    font.Upload(bakeFont(), fontError);
+    if (!program.Finish("ui", error) || !glyphs.Finish("ui text", error)) return false;
     error = fontError;
     return fontError.empty();
 }
@@ -90,20 +85,25 @@ void UIRenderer::Draw(const std::vector<float>& vertices, GLuint texture, const 
                       bool grayscale, const glm::vec2& size, GLuint streamBuffer, std::size_t& drawCalls)
 {
     if (vertices.empty()) return;
+    const ShaderProgram& p = shape == SHAPE_GLYPH ? glyphs : program;
+    if (inUse != &p) {
+        glUseProgram(p.program);
+        inUse = &p;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, streamBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
                  GL_STREAM_DRAW);
-    glEnableVertexAttribArray(static_cast<GLuint>(program.aPosition));
-    glVertexAttribPointer(static_cast<GLuint>(program.aPosition), 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(static_cast<GLuint>(program.aUV));
-    glVertexAttribPointer(static_cast<GLuint>(program.aUV), 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+    glEnableVertexAttribArray(static_cast<GLuint>(p.aPosition));
+    glVertexAttribPointer(static_cast<GLuint>(p.aPosition), 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(static_cast<GLuint>(p.aUV));
+    glVertexAttribPointer(static_cast<GLuint>(p.aUV), 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
                           reinterpret_cast<const void*>(2 * sizeof(float)));
     glBindTexture(GL_TEXTURE_2D, texture);
-    glUniform4fv(program.uColor, 1, glm::value_ptr(color));
-    glUniform1f(program.uUseTexture, texture != 0 && shape != SHAPE_PILL ? 1.0f : 0.0f);
-    glUniform1f(program.uGrayscale, grayscale ? 1.0f : 0.0f);
-    glUniform1f(program.uShape, shape);
-    glUniform2f(program.uSize, size.x, size.y);
+    glUniform4fv(p.uColor, 1, glm::value_ptr(color));
+    glUniform1f(p.uUseTexture, texture != 0 && shape != SHAPE_PILL ? 1.0f : 0.0f);
+    glUniform1f(p.uGrayscale, grayscale ? 1.0f : 0.0f);
+    glUniform1f(p.uShape, shape);
+    glUniform2f(p.uSize, size.x, size.y);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / 4));
     ++drawCalls;
 }
@@ -113,10 +113,13 @@ std::size_t UIRenderer::Render(Engine& engine, const glm::ivec2& size, TextureCa
 {
     const std::vector<UIDrawItem> items = CollectDrawList(engine);
     if (items.empty()) return 0;
-    glUseProgram(program.program);
     const glm::mat4 pixels = glm::ortho(0.0f, static_cast<float>(size.x), 0.0f, static_cast<float>(size.y));
-    glUniformMatrix4fv(program.uMatrix, 1, GL_FALSE, glm::value_ptr(pixels));
-    glUniform1i(program.uTexture, 0);
+    for (const ShaderProgram* p : {&glyphs, &program}) {
+        glUseProgram(p->program);
+        glUniformMatrix4fv(p->uMatrix, 1, GL_FALSE, glm::value_ptr(pixels));
+        glUniform1i(p->uTexture, 0);
+    }
+    inUse = &program;
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -163,8 +166,7 @@ std::size_t UIRenderer::Render(Engine& engine, const glm::ivec2& size, TextureCa
             std::vector<float> glyphs;
             for (const FontAtlas::Quad& q : font.Layout(text->text, pixelHeight, rect, align))
                 PushQuad(glyphs, {q.min, q.max}, {q.uvMin, q.uvMax});
-            const float footprint = font.PixelFootprint(pixelHeight);
-            Draw(glyphs, font.textureName(), item.color, SHAPE_GLYPH, false, {footprint, footprint}, streamBuffer,
+            Draw(glyphs, font.textureName(), item.color, SHAPE_GLYPH, false, font.PixelFootprint(pixelHeight), streamBuffer,
                  drawCalls);
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ public:
     UIRenderer(const UIRenderer&) = delete;
     UIRenderer& operator=(const UIRenderer&) = delete;
 
-    bool Init(const std::string& fontFile, std::string& error);
+    // `bakeFont` gives the typeface, called once the driver has the shaders.
+    bool Init(const std::function<FontAtlas::Baked()>& bakeFont, std::string& error);
     // Returns the number of items drawn and adds its draw calls to `drawCalls`.
     std::size_t Render(Engine& engine, const glm::ivec2& size, TextureCache& textures, GLuint streamBuffer,
                        GLuint whiteTexture, std::size_t& drawCalls);
@@ -40,7 +42,9 @@ private:
     void Draw(const std::vector<float>& vertices, GLuint texture, const glm::vec4& color, float shape, bool grayscale,
               const glm::vec2& size, GLuint streamBuffer, std::size_t& drawCalls);
 
-    ShaderProgram program;
+    ShaderProgram program; // panels, pictures and pills
+    ShaderProgram glyphs;
+    const ShaderProgram* inUse = nullptr;
     FontAtlas font;
     bool warnedNoFont = false;
 };

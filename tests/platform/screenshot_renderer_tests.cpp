@@ -285,6 +285,8 @@ TEST(FontText, LayoutFollowsAlignment)
     ASSERT_TRUE(font.Load(ttf, "Quicksand-Medium.ttf", error)) << error;
     EXPECT_FALSE(FontAtlas().Load({1, 2, 3}, "junk.ttf", error));
     EXPECT_EQ(error, "junk.ttf: is not a TrueType font");
+    EXPECT_FALSE(FontAtlas().Upload(FontAtlas::BakeFile("missing.ttf"), error));
+    EXPECT_EQ(error, "missing.ttf: cannot read the typeface");
 
     const glm::vec4 rect(0, 0, 400, 200);
     auto bounds = [&](const std::string& text, glm::vec2 align) {
