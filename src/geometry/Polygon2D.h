@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geometry/FreeList.h"
 #include "geometry/Pair2D.h"
 #include "geometry/Rect.h"
 #include "geometry/Ref.h"
@@ -114,9 +115,26 @@ public:
     bool SliceIntersectPoly(const PointList& slice) const;
     PolygonList GetListSliceIntersectHoles(const PointList& slice) const;
 
+    // Polygons come from a free list like points (FreeList.h).
+    static void* operator new(std::size_t size)
+    {
+        return size == sizeof(Polygon2D) ? Slots::Take() : ::operator new(size);
+    }
+    static void operator delete(void* memory, std::size_t size) noexcept
+    {
+        if (size == sizeof(Polygon2D))
+            Slots::Give(memory);
+        else
+            ::operator delete(memory, size);
+    }
+
 private:
+    using Slots = FreeList<sizeof(void*) + sizeof(PointList) + sizeof(PolygonList), alignof(PointList)>;
     static double SnapOffGrid(double value);
     Ref<Polygon2D> Transformed(const glm::mat4& matrix) const;
 };
+
+static_assert(sizeof(Polygon2D) == sizeof(void*) + sizeof(PointList) + sizeof(PolygonList),
+              "the free list holds polygons of this size");
 
 } // namespace crease

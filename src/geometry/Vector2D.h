@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geometry/FreeList.h"
 #include "geometry/Ref.h"
 
 #include <glm/mat4x4.hpp>
@@ -68,9 +69,23 @@ public:
     bool Equals(const Vector2D& other) const { return x == other.x && y == other.y; }
 
     // The free list behind Vector2D::New: creating a point is a pop, freeing it a push.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* memory, std::size_t size) noexcept;
+    static void* operator new(std::size_t size)
+    {
+        return size == sizeof(Vector2D) ? Slots::Take() : ::operator new(size);
+    }
+    static void operator delete(void* memory, std::size_t size) noexcept
+    {
+        if (size == sizeof(Vector2D))
+            Slots::Give(memory);
+        else
+            ::operator delete(memory, size);
+    }
+
+private:
+    using Slots = FreeList<sizeof(double) * 3, alignof(double)>;
 };
+
+static_assert(sizeof(Vector2D) == sizeof(double) * 3, "the free list holds points of this size");
 
 Vector2D operator+(const Vector2D& a, const Vector2D& b);
 Vector2D operator-(const Vector2D& a, const Vector2D& b);
