@@ -77,4 +77,41 @@ private:
     static inline constinit Slot* head = nullptr;
 };
 
+// Emptied lists that keep their room, for the next ring of the same kind: a cut's pieces come and
+// go by the dozen, and their lists are the heap calls left once the objects come from free lists.
+// A few lists of moderate room are kept; the rest are freed as usual.
+template <typename List>
+class SpareLists {
+public:
+    // Empties list (its elements are released in order, as its destructor would) and keeps its room.
+    static void Keep(List& list) noexcept
+    {
+#if CREASE_FREE_LIST
+        if (list.capacity() != 0 && list.capacity() <= largest && count < keep) [[likely]] {
+            list.clear();
+            if (!slots)
+                slots = new List[keep]; // never destroyed: lists may be dropped after main returns
+            slots[count++] = std::move(list);
+        }
+#else
+        (void)list;
+#endif
+    }
+    // An empty list, with room when one was kept.
+    static List Take() noexcept
+    {
+#if CREASE_FREE_LIST
+        if (count != 0)
+            return std::move(slots[--count]);
+#endif
+        return List();
+    }
+
+private:
+    static constexpr std::size_t keep = 16;
+    static constexpr std::size_t largest = 1024;
+    static inline constinit List* slots = nullptr;
+    static inline constinit std::size_t count = 0;
+};
+
 } // namespace crease

@@ -40,6 +40,13 @@ public:
     // New lists over the same point and hole objects.
     Polygon2D(const Polygon2D& polygon) = default;
     Polygon2D& operator=(const Polygon2D&) = default;
+    // The holes go first, as the members' own destruction order has it; the ring's list is kept
+    // for the next polygon (SpareLists).
+    ~Polygon2D()
+    {
+        holesList.clear();
+        SpareLists<PointList>::Keep(pointsList);
+    }
 
     template <typename... Args>
     static Ref<Polygon2D> New(Args&&... args) { return MakeRef<Polygon2D>(std::forward<Args>(args)...); }
