@@ -77,6 +77,24 @@ private:
     static inline constinit Slot* head = nullptr;
 };
 
+// Gives class T (derived from it) an operator new and delete drawn from the free list of its size.
+template <typename T>
+struct FreeListed {
+    static void* operator new(std::size_t size)
+    {
+        return size == sizeof(T) ? FreeList<sizeof(T), alignof(T)>::Take() : ::operator new(size);
+    }
+    static void operator delete(void* memory, std::size_t size) noexcept
+    {
+        if (!memory)
+            return;
+        if (size == sizeof(T))
+            FreeList<sizeof(T), alignof(T)>::Give(memory);
+        else
+            ::operator delete(memory, size);
+    }
+};
+
 // Emptied lists that keep their room, for the next ring of the same kind: a cut's pieces come and
 // go by the dozen, and their lists are the heap calls left once the objects come from free lists.
 // A few lists of moderate room are kept; the rest are freed as usual.

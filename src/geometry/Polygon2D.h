@@ -26,7 +26,7 @@ using PolygonList = std::vector<Ref<Polygon2D>>;
 // with identity (a hole is found, compared and removed as that very polygon), held through
 // Ref<Polygon2D>. Points normally enter through AddPoint, which snaps them to the half-unit grid
 // and refuses near-duplicates; the slicers also edit the lists directly.
-class Polygon2D final : public RefCounted {
+class Polygon2D final : public RefCounted, public FreeListed<Polygon2D> {
 public:
     static constexpr int defaultCircleVerticesCount = 25;
 
@@ -122,26 +122,9 @@ public:
     bool SliceIntersectPoly(const PointList& slice) const;
     PolygonList GetListSliceIntersectHoles(const PointList& slice) const;
 
-    // Polygons come from a free list like points (FreeList.h).
-    static void* operator new(std::size_t size)
-    {
-        return size == sizeof(Polygon2D) ? Slots::Take() : ::operator new(size);
-    }
-    static void operator delete(void* memory, std::size_t size) noexcept
-    {
-        if (size == sizeof(Polygon2D))
-            Slots::Give(memory);
-        else
-            ::operator delete(memory, size);
-    }
-
 private:
-    using Slots = FreeList<sizeof(void*) + sizeof(PointList) + sizeof(PolygonList), alignof(PointList)>;
     static double SnapOffGrid(double value);
     Ref<Polygon2D> Transformed(const glm::mat4& matrix) const;
 };
-
-static_assert(sizeof(Polygon2D) == sizeof(void*) + sizeof(PointList) + sizeof(PolygonList),
-              "the free list holds polygons of this size");
 
 } // namespace crease

@@ -20,7 +20,7 @@ using PointList = std::vector<Ref<Vector2D>>;
 // Vector2D::New, drawn from a free list); plain values are fine for temporaries, and the
 // arithmetic operators return such values. Copying a value never copies its holders.
 // Several queries drop to single precision on purpose: downstream tie-breaks depend on it.
-class Vector2D final : public RefCounted {
+class Vector2D final : public RefCounted, public FreeListed<Vector2D> {
 public:
     double x = 0.0;
     double y = 0.0;
@@ -67,25 +67,7 @@ public:
     // Only the default general format ("") is used by the game.
     std::string ToString(std::string_view format = "") const;
     bool Equals(const Vector2D& other) const { return x == other.x && y == other.y; }
-
-    // The free list behind Vector2D::New: creating a point is a pop, freeing it a push.
-    static void* operator new(std::size_t size)
-    {
-        return size == sizeof(Vector2D) ? Slots::Take() : ::operator new(size);
-    }
-    static void operator delete(void* memory, std::size_t size) noexcept
-    {
-        if (size == sizeof(Vector2D))
-            Slots::Give(memory);
-        else
-            ::operator delete(memory, size);
-    }
-
-private:
-    using Slots = FreeList<sizeof(double) * 3, alignof(double)>;
 };
-
-static_assert(sizeof(Vector2D) == sizeof(double) * 3, "the free list holds points of this size");
 
 Vector2D operator+(const Vector2D& a, const Vector2D& b);
 Vector2D operator-(const Vector2D& a, const Vector2D& b);
