@@ -40,9 +40,10 @@ namespace {
 template <typename Visit>
 bool ForEachClosedEdge(const PointList& ring, Visit&& visit)
 {
+    // From the closing edge on, without an index division per edge.
     const std::size_t n = ring.size();
-    for (std::size_t i = 0; i < n; ++i)
-        if (visit(*ring[(i + n - 1) % n], *ring[i]))
+    for (std::size_t i = 0, previous = n - 1; i < n; previous = i++)
+        if (visit(*ring[previous], *ring[i]))
             return true;
     return false;
 }

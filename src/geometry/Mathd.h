@@ -1,10 +1,16 @@
 #pragma once
 
+#include <cmath>
+
 namespace crease {
 
 class Mathd {
 public:
-    static double Distance(double x1, double y1, double x2, double y2);
+    // Inline: the cuts measure a few distances per edge.
+    static double Distance(double x1, double y1, double x2, double y2)
+    {
+        return std::sqrt(std::pow(x2 - x1, 2.0) + std::pow(y2 - y1, 2.0));
+    }
 };
 
 } // namespace crease

@@ -117,8 +117,8 @@ double OrientationSum(const PointList& ring)
 {
     const std::size_t n = ring.size();
     double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Vector2D& a = *ring[(i + n - 1) % n];
+    for (std::size_t i = 0, previous = n - 1; i < n; previous = i++) {
+        const Vector2D& a = *ring[previous];
         const Vector2D& b = *ring[i];
         sum += (b.x - a.x) * (b.y + a.y);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geometry/FreeList.h"
 #include "geometry/Pair2D.h"
 #include "geometry/Rect.h"
 #include "geometry/Ref.h"
@@ -25,7 +26,7 @@ using PolygonList = std::vector<Ref<Polygon2D>>;
 // with identity (a hole is found, compared and removed as that very polygon), held through
 // Ref<Polygon2D>. Points normally enter through AddPoint, which snaps them to the half-unit grid
 // and refuses near-duplicates; the slicers also edit the lists directly.
-class Polygon2D final : public RefCounted {
+class Polygon2D final : public RefCounted, public FreeListed<Polygon2D> {
 public:
     static constexpr int defaultCircleVerticesCount = 25;
 
@@ -39,6 +40,13 @@ public:
     // New lists over the same point and hole objects.
     Polygon2D(const Polygon2D& polygon) = default;
     Polygon2D& operator=(const Polygon2D&) = default;
+    // The holes go first, as the members' own destruction order has it; the ring's list is kept
+    // for the next polygon (SpareLists).
+    ~Polygon2D()
+    {
+        holesList.clear();
+        SpareLists<PointList>::Keep(pointsList);
+    }
 
     template <typename... Args>
     static Ref<Polygon2D> New(Args&&... args) { return MakeRef<Polygon2D>(std::forward<Args>(args)...); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geometry/FreeList.h"
 #include "geometry/Ref.h"
 
 #include <glm/mat4x4.hpp>
@@ -19,7 +20,7 @@ using PointList = std::vector<Ref<Vector2D>>;
 // Vector2D::New, drawn from a free list); plain values are fine for temporaries, and the
 // arithmetic operators return such values. Copying a value never copies its holders.
 // Several queries drop to single precision on purpose: downstream tie-breaks depend on it.
-class Vector2D final : public RefCounted {
+class Vector2D final : public RefCounted, public FreeListed<Vector2D> {
 public:
     double x = 0.0;
     double y = 0.0;
@@ -66,10 +67,6 @@ public:
     // Only the default general format ("") is used by the game.
     std::string ToString(std::string_view format = "") const;
     bool Equals(const Vector2D& other) const { return x == other.x && y == other.y; }
-
-    // The free list behind Vector2D::New: creating a point is a pop, freeing it a push.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* memory, std::size_t size) noexcept;
 };
 
 Vector2D operator+(const Vector2D& a, const Vector2D& b);

@@ -12,7 +12,7 @@ Ref<Polygon2D> NewPolygon()
 {
     PolygonList& spares = TheScratch().spares;
     if (spares.empty())
-        return Polygon2D::New();
+        return Polygon2D::New(SpareLists<PointList>::Take());
     Ref<Polygon2D> polygon = std::move(spares.back());
     spares.pop_back();
     return polygon;
