@@ -150,6 +150,10 @@ void FitCanvas(WebGame& game)
     emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
     const double ratio = emscripten_get_device_pixel_ratio();
     const glm::ivec2 wanted(static_cast<int>(std::lround(cssWidth * ratio)), static_cast<int>(std::lround(cssHeight * ratio)));
+    if (game.framebuffer == glm::ivec2(0))
+        // The page sized the canvas already (web/shell.html): setting a size, even the same one,
+        // throws the drawing buffer away and has the browser make it again.
+        emscripten_get_canvas_element_size("#canvas", &game.framebuffer.x, &game.framebuffer.y);
     if (wanted != game.framebuffer) {
         emscripten_set_canvas_element_size("#canvas", wanted.x, wanted.y);
         game.framebuffer = wanted;
@@ -198,12 +202,6 @@ std::string ShowCodeInAddress(const std::string& code)
 int Start()
 {
     Log::SetSink(&WriteLogToConsole);
-    if (!OpenWebGL()) {
-        Log::Error("cannot start: the browser gives no WebGL to draw with");
-        crease_web_show_problem("Crease cannot start: this browser gives it no WebGL to draw with. "
-                                "Turn on hardware acceleration in the browser's settings, or try another browser.");
-        return 1;
-    }
     RegisterGameTypes();
     editor::RegisterEditorTypes();
     editor::EditorPanel::SetShareSink(&ShowCodeInAddress);
@@ -219,18 +217,27 @@ int Start()
     FrameSystems::Of(game.engine);
     game.engine.resources().SetRoot(CREASE_DEFAULT_ASSETS);
     InstallPlatformServices(game.engine.resources().root());
+    FitCanvas(game);
+    FrameSystems::Of(game.engine).screenSize = glm::vec2(game.framebuffer);
+    // The scene is read before WebGL is asked for: the page warms the browser's GPU side up
+    // meanwhile (web/shell.html), and the first context of a visit keeps the page waiting until
+    // that is done.
+    if (!game.engine.LoadScene("SplashScene")) {
+        Log::Error("cannot start: the scene \"SplashScene\" did not load");
+        crease_web_show_problem("Crease cannot start: its first scene did not load.");
+        return 1;
+    }
+    if (!OpenWebGL()) {
+        Log::Error("cannot start: the browser gives no WebGL to draw with");
+        crease_web_show_problem("Crease cannot start: this browser gives it no WebGL to draw with. "
+                                "Turn on hardware acceleration in the browser's settings, or try another browser.");
+        return 1;
+    }
     std::string error;
     const std::string font = (game.engine.resources().root() / "Fonts" / "Quicksand-Medium.ttf").string();
     if (!game.renderer.Init(font, error)) {
         Log::Error("crease: cannot draw: " + error);
         crease_web_show_problem(("Crease cannot start: " + error).c_str());
-        return 1;
-    }
-    FitCanvas(game);
-    FrameSystems::Of(game.engine).screenSize = glm::vec2(game.framebuffer);
-    if (!game.engine.LoadScene("SplashScene")) {
-        Log::Error("cannot start: the scene \"SplashScene\" did not load");
-        crease_web_show_problem("Crease cannot start: its first scene did not load.");
         return 1;
     }
     crease_web_listen();
