@@ -25,7 +25,8 @@ void operator delete(void* memory, std::size_t size) noexcept;
 
 namespace crease {
 
-// Storage for objects of Size bytes aligned to Align. The game is single-threaded, so the list is a plain global
+// Storage for objects of Size bytes aligned to Align. Geometry runs on the main thread only (the
+// start-up threads bake the typeface and open the saved data), so the list is a plain global
 // (constant-initialised: no guard on the way in).
 template <std::size_t Size, std::size_t Align>
 class FreeList {
