@@ -3,6 +3,8 @@
 // $CREASE_SVG_REFERENCE to point elsewhere). Run from the repository (or with $CREASE_ASSETS).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SvgDrawing.h"
 #include "engine/Texture2D.h"
 
 namespace crease {
@@ -49,6 +52,59 @@ void BM_DrawSvg(benchmark::State& state)
     state.SetLabel(name + ".svg, " + std::to_string(bytes.size()) + " bytes");
 }
 BENCHMARK(BM_DrawSvg)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The same drawing in one band, the whole canvas in floating point at once (as it was drawn
+// before bands): what the bands cost in all. The counter "slowest band" is the longest single
+// Step of the banded drawing, the most that one frame spends on it.
+void BM_DrawSvgOneBand(benchmark::State& state)
+{
+    const std::string name = kDrawings[state.range(0)];
+    const auto bytes = Bytes(FromEnv("CREASE_ASSETS", "assets") / (name + ".svg"));
+    std::string error;
+    for (auto _ : state) {
+        auto d = SvgDrawing::Begin(bytes, name, error, 1 << 20);
+        auto t = d ? d->Finish(error) : nullptr;
+        if (!t) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(t);
+    }
+    state.SetLabel(name + ".svg");
+}
+BENCHMARK(BM_DrawSvgOneBand)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_DrawSvgSlowestBand(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::string name = kDrawings[state.range(0)];
+    const auto bytes = Bytes(FromEnv("CREASE_ASSETS", "assets") / (name + ".svg"));
+    std::string error;
+    double slowest = 0, bands = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        auto d = SvgDrawing::Begin(bytes, name, error);
+        if (!d) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        double mine = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        int count = 1;
+        while (!d->done()) {
+            start = Clock::now();
+            d->Step();
+            mine = std::max(mine, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            ++count;
+        }
+        benchmark::DoNotOptimize(d->Finish(error));
+        slowest = std::max(slowest, mine);
+        bands = count;
+    }
+    state.counters["slowest band ms"] = slowest;
+    state.counters["bands"] = bands;
+    state.SetLabel(name + ".svg");
+}
+BENCHMARK(BM_DrawSvgSlowestBand)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_PeerDecodePng(benchmark::State& state)
 {

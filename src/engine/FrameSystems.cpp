@@ -3,6 +3,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/Resources.h"
 
 namespace crease {
 
@@ -12,6 +13,8 @@ FrameSystems::FrameSystems(Engine& engine) : owner(engine)
         // The engine hands the step over as a float; the fixed step is kept exact so that
         // headless clocks read 0.5 after 30 frames, not 0.50000002.
         time.Advance(delta == static_cast<float>(Time::FIXED_STEP) ? Time::FIXED_STEP : static_cast<double>(delta));
+        // Assets read ahead of their use take a slice a frame, so no frame carries all of one.
+        owner.resources().StepPreparations();
     });
     engine.AddFrameCallback(FramePhase::AfterUpdate, [this](float) {
         sequences.Tick();

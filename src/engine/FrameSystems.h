@@ -19,8 +19,9 @@ class Engine;
 
 // The per-frame services that sit beside an engine's object tree: the clocks, the tweens, the
 // timed sequences, the pointers, the screen and the cameras. The engine makes them with itself
-// (its first frame callbacks) and drops them with itself. In each frame the clocks advance
-// before any Start or Update; after the updates the timed sequences resume, then the tweens step.
+// (its first frame callbacks) and drops them with itself. In each frame the clocks advance and
+// the resources' preparations take a slice before any Start or Update; after the updates the
+// timed sequences resume, then the tweens step.
 class FrameSystems {
 public:
     // Made by the engine only.

@@ -30,6 +30,11 @@ std::map<std::string, FileLoaderEntry>& FileLoaders()
     static std::map<std::string, FileLoaderEntry> loaders;
     return loaders;
 }
+std::map<std::string, Resources::StagedLoader>& StagedLoaders()
+{
+    static std::map<std::string, Resources::StagedLoader> loaders;
+    return loaders;
+}
 struct PathMakerEntry {
     std::type_index type;
     Resources::PathMaker make;
@@ -91,6 +96,104 @@ void Resources::RegisterFileErased(const std::string& extension, std::type_index
     FileLoaders().insert_or_assign(extension, FileLoaderEntry{type, std::move(load)});
 }
 
+void Resources::RegisterStagedLoader(const std::string& extension, StagedLoader begin)
+{
+    StagedLoaders().insert_or_assign(extension, std::move(begin));
+}
+
+void Resources::PrepareErased(std::string_view pathView, std::type_index type)
+{
+    const std::string path(pathView);
+    if (cache.count(path) || templates.count(path))
+        return;
+    for (const Preparation& p : preparations)
+        if (p.path == path)
+            return;
+    std::string error;
+    std::filesystem::path resolved;
+    const bool made = std::any_of(PathMakers().begin(), PathMakers().end(),
+                                  [&](const auto& entry) { return path.rfind(entry.first, 0) == 0; });
+    if (!made && Resolve(rootPath, path, resolved, error) && !std::filesystem::exists(rootPath / (path + ".json"))) {
+        // The file the loader would read, found the way LoadErased finds it.
+        for (const auto& [extension, loader] : FileLoaders()) {
+            const std::string file = path + extension;
+            if (!std::filesystem::exists(rootPath / file))
+                continue;
+            if (loader.type != type || !StagedLoaders().count(extension))
+                break;
+            preparations.push_back({path, type, file, nullptr, false, nullptr});
+            return;
+        }
+    }
+    LoadErased(path, type, error);
+}
+
+void Resources::PrepareTemplate(std::string_view pathView)
+{
+    const std::string path(pathView);
+    if (auto it = templates.find(path); (it != templates.end() && it->second->root.Get() != nullptr) || FindPreparation(path))
+        return;
+    preparations.push_back({path, typeid(void), path + ".json", nullptr, true, nullptr});
+}
+
+Resources::Preparation* Resources::FindPreparation(const std::string& path)
+{
+    for (Preparation& p : preparations)
+        if (p.path == path)
+            return &p;
+    return nullptr;
+}
+
+bool Resources::StepPreparations()
+{
+    if (preparations.empty())
+        return false;
+    Preparation& first = preparations.front();
+    if (first.isTemplate) {
+        std::string error;
+        if (!first.document) {
+            std::string text;
+            auto doc = std::make_shared<json>();
+            std::filesystem::path resolved;
+            const bool read = Resolve(rootPath, first.path, resolved, error) && ReadFile(first.file, text, error);
+            if (read && ParseJson(text, *doc, error)) {
+                first.document = std::move(doc);
+                return true;
+            }
+            if (read)
+                error = first.file + ": " + error;
+            preparations.erase(preparations.begin());
+        } else {
+            const std::string path = first.path;
+            const std::shared_ptr<json> doc = first.document;
+            preparations.erase(preparations.begin());
+            LoadingMark mark(loading, path);
+            if (ReadTemplate(path, *doc, error))
+                return !preparations.empty();
+        }
+        // As LoadTemplate would have said it; a load later says it again, as it always has.
+        Log::Error(error);
+        return !preparations.empty();
+    }
+    if (!first.load) {
+        std::string text, error;
+        const std::string extension = first.file.substr(first.path.size());
+        if (ReadFile(first.file, text, error))
+            first.load = StagedLoaders().at(extension)(std::vector<unsigned char>(text.begin(), text.end()), first.file, error);
+        if (!first.load)
+            preparations.erase(preparations.begin());
+        return !preparations.empty();
+    }
+    if (first.load->Step()) {
+        std::string error;
+        std::shared_ptr<void> asset = first.load->Finish(error);
+        if (asset)
+            cache.emplace(first.path, Cached{std::move(asset), first.type});
+        preparations.erase(preparations.begin());
+    }
+    return !preparations.empty();
+}
+
 void Resources::RegisterPathMakerErased(const std::string& prefix, std::type_index type, PathMaker make)
 {
     PathMakers().insert_or_assign(prefix, PathMakerEntry{type, std::move(make)});
@@ -150,6 +253,18 @@ bool Resources::ReadFile(const std::string& relativePath, std::string& contents,
 std::shared_ptr<void> Resources::LoadErased(std::string_view pathView, std::type_index type, std::string& error)
 {
     const std::string path(pathView);
+    for (auto it = preparations.begin(); it != preparations.end(); ++it)
+        if (it->path == path && !it->isTemplate) {
+            // Needed now: the rest of it is done in this frame. A fault is left to the
+            // ordinary read below, which reports it as it always has.
+            std::string why;
+            std::shared_ptr<void> asset = it->load ? it->load->Finish(why) : nullptr;
+            const std::type_index prepared = it->type;
+            preparations.erase(it);
+            if (asset)
+                cache.emplace(path, Cached{std::move(asset), prepared});
+            break;
+        }
     if (auto it = cache.find(path); it != cache.end()) {
         if (it->second.type == type)
             return it->second.asset;
@@ -272,8 +387,17 @@ GameObject* Resources::TryLoadTemplate(std::string_view pathView, std::string& e
     std::filesystem::path resolved;
     if (!Resolve(rootPath, path, resolved, error) || Refuse(loading, path, error))
         return nullptr;
+    std::shared_ptr<json> prepared;
+    for (auto it = preparations.begin(); it != preparations.end(); ++it)
+        if (it->path == path && it->isTemplate) {
+            prepared = it->document; // needed now: its file, if read already, is not read again
+            preparations.erase(it);
+            break;
+        }
     LoadingMark mark(loading, path);
     const std::string file = path + ".json";
+    if (prepared)
+        return ReadTemplate(path, *prepared, error);
     std::string text;
     if (!ReadFile(file, text, error))
         return nullptr;
@@ -405,6 +529,7 @@ void Resources::Clear()
     for (const std::string& path : paths)
         DropTemplate(path);
     cache.clear();
+    preparations.clear();
 }
 
 std::string Resources::PathOf(const void* asset) const

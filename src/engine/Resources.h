@@ -16,6 +16,17 @@ namespace crease {
 class Engine;
 class GameObject;
 
+// An asset read a slice at a time (a drawing a band of rows at a time), so that reading it can
+// be spread over frames.
+class StagedLoad {
+public:
+    virtual ~StagedLoad() = default;
+    // Does the next slice; true once nothing is left.
+    virtual bool Step() = 0;
+    // Does whatever is left and gives the asset; null, with `error`, when it cannot be read.
+    virtual std::shared_ptr<void> Finish(std::string& error) = 0;
+};
+
 // The assets folder of one engine, read by resources path: "Levels/Level1" is the file
 // Levels/Level1.json (or Levels/Level1.<ext> for an extension with a registered loader) under
 // the root. Kinds of files:
@@ -60,6 +71,25 @@ public:
     // Drops everything, templates included.
     void Clear();
 
+    // Begins reading the asset at `path` ahead of its use where its loader reads in slices
+    // (drawings): the file is read in the next call of StepPreparations, then a slice a call;
+    // other assets are read at once. Loading it meanwhile finishes it at once. Quiet: a fault
+    // is reported by the load that needs it.
+    template <typename T>
+    void Prepare(std::string_view path)
+    {
+        PrepareErased(path, typeid(T));
+    }
+    void PrepareErased(std::string_view path, std::type_index type);
+    // Reads the template at `path` ahead of its use in two slices: its file in the next call of
+    // StepPreparations, its objects in a later one. Loading it meanwhile finishes it at once. A
+    // fault is logged as LoadTemplate logs it.
+    void PrepareTemplate(std::string_view path);
+    // One slice of the oldest preparation begun (the engine calls it once a frame); true while
+    // any is left.
+    bool StepPreparations();
+    std::size_t preparing() const { return preparations.size(); }
+
     // Every cached asset that is a T, so a renderer can prepare loaded pictures before they are
     // first drawn.
     template <typename T>
@@ -98,6 +128,11 @@ public:
     {
         RegisterFileErased(extension, typeid(T), std::move(load));
     }
+    // The same loader's work begun for reading in slices (Prepare); null, with `error`, when the
+    // file cannot be read.
+    using StagedLoader = std::function<std::unique_ptr<StagedLoad>(const std::vector<unsigned char>& bytes,
+                                                                   const std::string& file, std::string& error)>;
+    static void RegisterStagedLoader(const std::string& extension, StagedLoader begin);
 
     // Assets drawn from their path alone, for paths that start with `prefix` (a picture described
     // in a few characters): the asset, or null with `error` set. Tried before any file.
@@ -114,6 +149,15 @@ private:
         std::type_index type;
     };
     struct TemplateEntry;
+    struct Preparation {
+        std::string path;
+        std::type_index type;
+        std::string file;                 // read, with its loader begun, in the first step
+        std::unique_ptr<StagedLoad> load; // then a slice a step
+        bool isTemplate = false;
+        std::shared_ptr<nlohmann::json> document; // a template's file, read
+    };
+    Preparation* FindPreparation(const std::string& path);
     static void RegisterFileErased(const std::string& extension, std::type_index type, FileLoader load);
     static void RegisterPathMakerErased(const std::string& prefix, std::type_index type, PathMaker make);
     void DropTemplate(const std::string& path);
@@ -125,6 +169,7 @@ private:
     std::map<std::string, Cached, std::less<>> cache;
     std::map<std::string, std::unique_ptr<TemplateEntry>, std::less<>> templates;
     std::vector<std::string> loading; // paths being read, to refuse a file that names itself
+    std::vector<Preparation> preparations; // oldest first
 };
 
 std::string TypeNameOf(std::type_index type);

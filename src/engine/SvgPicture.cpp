@@ -4,10 +4,12 @@
 // <use>, transforms, fills and strokes (caps, joins, dashes), opacity, clip paths, linear
 // gradients and patterns; anything else is refused with an error naming it, never drawn wrongly.
 // Edges are antialiased by exact area coverage, the way the build's rasteriser (librsvg) does.
+#include "engine/SvgDrawing.h"
 #include "engine/Texture2D.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -719,10 +721,17 @@ void Stroke(const Path& path, const StrokeStyle& st, double tol, std::vector<Pol
 
 // ---- coverage ------------------------------------------------------------------------------------
 
+// The rows of the canvas that one pass draws, top included, bottom not: every canvas-wide buffer
+// of the pass holds only these, so a large drawing is drawn a band at a time in little memory.
+struct Rows {
+    int top = 0, bottom = 0;
+    int count() const { return bottom - top; }
+};
+
 // Area coverage of polygons in device pixels (y down) over a box of the canvas: each edge adds
 // its signed area to the cells it crosses, a running sum along a row gives each pixel's winding.
 struct Coverage {
-    int x0 = 0, y0 = 0, w = 0, h = 0;
+    int x0 = 0, y0 = 0, w = 0, h = 0; // the rows held: y0 to y0 + h
     float* cells = nullptr; // w + 2 a row, coverage in [0, 1] after Finish
     float At(int x, int y) const { return cells[static_cast<std::size_t>(y - y0) * (w + 2) + (x - x0)]; }
 };
@@ -731,7 +740,9 @@ class Rasteriser {
 public:
     // `scratch` holds the cells; it is reused from shape to shape, since fresh pages of memory
     // for every shape cost more than drawing it.
-    Rasteriser(const std::vector<Polygon>& polygons, int canvasW, int canvasH, std::vector<float>& scratch)
+    // Only the rows of `band` are kept; the cells of a row come out the same whichever band
+    // holds it, since every edge is walked in the shape's own box as when it was drawn whole.
+    Rasteriser(const std::vector<Polygon>& polygons, int canvasW, int canvasH, Rows band, std::vector<float>& scratch)
     {
         double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
         for (const Polygon& p : polygons)
@@ -741,18 +752,22 @@ public:
             }
         if (polygons.empty() || !(maxX > minX) || !(maxY > minY)) return;
         c.x0 = std::clamp(static_cast<int>(std::floor(minX)), 0, canvasW);
-        c.y0 = std::clamp(static_cast<int>(std::floor(minY)), 0, canvasH);
+        boxY0 = std::clamp(static_cast<int>(std::floor(minY)), 0, canvasH);
         c.w = std::clamp(static_cast<int>(std::ceil(maxX)), 0, canvasW) - c.x0;
-        c.h = std::clamp(static_cast<int>(std::ceil(maxY)), 0, canvasH) - c.y0;
+        const int boxY1 = std::clamp(static_cast<int>(std::ceil(maxY)), 0, canvasH);
+        c.y0 = std::max(boxY0, band.top);
+        c.h = std::min(boxY1, band.bottom) - c.y0;
         if (c.w <= 0 || c.h <= 0) {
             c.w = c.h = 0;
             return;
         }
-        scratch.assign(static_cast<std::size_t>(c.w + 2) * c.h, 0.0f);
-        c.cells = scratch.data();
+        // One cell ahead of the first row: an edge's x can drift a rounding below 0, and the
+        // cell it then touches (the row before's spare one) is never read.
+        scratch.assign(static_cast<std::size_t>(c.w + 2) * c.h + 1, 0.0f);
+        c.cells = scratch.data() + 1;
         for (const Polygon& p : polygons)
             for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
-                Edge(p[j] - Point{c.x0, c.y0}, p[i] - Point{c.x0, c.y0});
+                Edge(p[j] - Point{c.x0, boxY0}, p[i] - Point{c.x0, boxY0});
     }
 
     Coverage Finish(bool evenOdd)
@@ -805,13 +820,21 @@ private:
         const double dxdy = (p1.x - p0.x) / (p1.y - p0.y);
         double x = p0.x;
         if (p0.y < 0) x -= p0.y * dxdy;
+        // Rows count from the shape's box; those above the band are stepped through unwritten,
+        // so that x arrives at the band's first row as it would in a whole drawing.
+        const int first = c.y0 - boxY0, last = first + c.h;
         const int yStart = std::max(0, static_cast<int>(std::floor(p0.y)));
-        const int yEnd = std::min(c.h, static_cast<int>(std::ceil(p1.y)));
+        const int yEnd = std::min(last, static_cast<int>(std::ceil(p1.y)));
+        if (yEnd <= first) return;
         const int stride = c.w + 2;
         for (int y = yStart; y < yEnd; ++y) {
-            float* row = c.cells + static_cast<std::size_t>(y) * stride;
             const double dy = std::min(static_cast<double>(y + 1), p1.y) - std::max(static_cast<double>(y), p0.y);
             const double xNext = x + dxdy * dy;
+            if (y < first) {
+                x = xNext;
+                continue;
+            }
+            float* row = c.cells + static_cast<std::size_t>(y - first) * stride;
             const double d = dy * dir;
             const double xa = std::min(x, xNext), xb = std::max(x, xNext);
             const double xaFloor = std::floor(xa);
@@ -845,18 +868,22 @@ private:
     }
 
     Coverage c;
+    int boxY0 = 0;
 };
 
 // ---- painting ----------------------------------------------------------------------------------
 
-// Premultiplied RGBA, top row first.
+// Premultiplied RGBA, top row first: the rows of a band, the canvas's row `top` first.
 struct Layer {
-    int w = 0, h = 0;
+    int w = 0, h = 0, top = 0;
     std::vector<glm::vec4> px;
-    Layer(int width, int height) : w(width), h(height), px(static_cast<std::size_t>(width) * height, glm::vec4(0.0f)) {}
+    Layer(int width, Rows rows)
+        : w(width), h(rows.count()), top(rows.top), px(static_cast<std::size_t>(width) * rows.count(), glm::vec4(0.0f))
+    {
+    }
 };
 
-using Mask = std::vector<float>; // canvas-sized; a null Mask* clips nothing
+using Mask = std::vector<float>; // the band's size, as its layers; a null Mask* clips nothing
 
 struct Box {
     double x = 0, y = 0, w = 0, h = 0;
@@ -927,7 +954,7 @@ void Composite(Layer& target, const Coverage& cov, const Paint& paint, float opa
     const bool flat = paint.kind == Paint::Kind::Colour;
     for (int y = cov.y0; y < cov.y0 + cov.h; ++y) {
         const float* row = cov.cells + static_cast<std::size_t>(y - cov.y0) * (cov.w + 2);
-        const std::size_t line = static_cast<std::size_t>(y) * target.w;
+        const std::size_t line = static_cast<std::size_t>(y - target.top) * target.w;
         for (int x = cov.x0; x < cov.x0 + cov.w; ++x) {
             float a = row[x - cov.x0] * opacity;
             if (clip) a *= (*clip)[line + x];
@@ -953,8 +980,8 @@ class Drawing {
 public:
     Drawing(const Node& root, std::string& error) : root(root), error(error) { Index(root); }
 
-    // The drawing, premultiplied, top row first.
-    std::shared_ptr<Layer> Draw()
+    // Reads the drawing's size and viewBox; false with the error when it cannot be drawn.
+    bool Begin()
     {
         if (root.tag != "svg") return Fail("the top element is <" + root.tag + ">, not <svg>");
         double w = 0, h = 0;
@@ -974,20 +1001,31 @@ public:
                         std::to_string(W) + " x " + std::to_string(H));
         canvasW = W;
         canvasH = H;
-        Affine view;
-        if (!ViewBox(root, W, H, view)) return nullptr;
-        Layer canvas(W, H);
-        Style style;
-        if (!Children(root, view, style, canvas, nullptr, 0)) return nullptr;
+        return ViewBox(root, W, H, view);
+    }
 
-        return std::make_shared<Layer>(std::move(canvas));
+    int width() const { return canvasW; }
+    int height() const { return canvasH; }
+
+    // The rows `rows` of the drawing, premultiplied, top row first; false with the error. Every
+    // band walks the whole drawing, so a fault shows in the first band drawn.
+    bool DrawRows(Rows rows, Layer& out)
+    {
+        band = rows;
+        nextReach = 0;
+        open.clear();
+        out = Layer(canvasW, rows);
+        Style style;
+        if (!Children(root, view, style, out, nullptr, 0)) return false;
+        recorded = true;
+        return true;
     }
 
 private:
-    std::shared_ptr<Layer> Fail(const std::string& what)
+    bool Fail(const std::string& what)
     {
         if (error.empty()) error = what;
-        return nullptr;
+        return false;
     }
     bool FailAt(const Node& n, const std::string& what)
     {
@@ -1222,17 +1260,21 @@ private:
         // A tile larger than the drawing shows no more than the drawing's size of it.
         const int tw = std::clamp(static_cast<int>(std::lround(w * scale)), 1, std::max(canvasW, 1));
         const int th = std::clamp(static_cast<int>(std::lround(h * scale)), 1, std::max(canvasH, 1));
-        auto tile = std::make_shared<Layer>(tw, th);
+        // The tile is drawn whole, whatever band of the drawing it paints.
+        auto tile = std::make_shared<Layer>(tw, Rows{0, th});
         const Affine tileSpace{tw / w, 0, 0, th / h, 0, 0};
         const int savedW = canvasW, savedH = canvasH;
+        const Rows savedBand = band;
         canvasW = tw;
         canvasH = th;
+        band = {0, th};
         Style style;
         inPattern = true;
         const bool drawn = Children(pat, tileSpace, style, *tile, nullptr, depth + 1);
         inPattern = false;
         canvasW = savedW;
         canvasH = savedH;
+        band = savedBand;
         if (!drawn) return false;
         if (opacity < 1)
             for (glm::vec4& p : tile->px) p *= static_cast<float>(opacity);
@@ -1265,7 +1307,7 @@ private:
         Style base;
         double unused = 1;
         if (!ApplyStyle(clipPath, base, unused)) return false;
-        mask.assign(static_cast<std::size_t>(canvasW) * canvasH, 0.0f);
+        mask.assign(static_cast<std::size_t>(canvasW) * band.count(), 0.0f);
         std::vector<std::pair<const Node*, Affine>> shapes;
         for (const auto& c : clipPath.children) shapes.emplace_back(c.get(), m);
         for (std::size_t k = 0; k < shapes.size(); ++k) {
@@ -1296,10 +1338,10 @@ private:
             if (!ShapePath(shape, sm, path, isShape)) return false;
             if (!isShape) continue;
             std::vector<Polygon> device = ToDevice(path, sm);
-            Coverage cov = Rasteriser(device, canvasW, canvasH, scratch).Finish(s.clipEvenOdd);
+            Coverage cov = Rasteriser(device, canvasW, canvasH, band, scratch).Finish(s.clipEvenOdd);
             for (int y = cov.y0; y < cov.y0 + cov.h; ++y)
                 for (int x = cov.x0; x < cov.x0 + cov.w; ++x) {
-                    float& v = mask[static_cast<std::size_t>(y) * canvasW + x];
+                    float& v = mask[static_cast<std::size_t>(y - band.top) * canvasW + x];
                     const float c = cov.At(x, y);
                     v = v + c - v * c;
                 }
@@ -1406,11 +1448,56 @@ private:
         return {minX, minY, maxX - minX, maxY - minY};
     }
 
+    // Each element of the drawing (outside patterns, whose tiles are drawn whole) in the order
+    // the walk meets it, which is the same in every band: the rows its paint reaches, as the
+    // first band found them, so that later bands pass over what does not reach them.
+    struct Reach {
+        double top = 1e300, bottom = -1e300;
+        std::size_t inside = 0; // elements within it, which come right after it
+        bool Misses(Rows rows) const { return !(top <= bottom) || std::ceil(bottom) <= rows.top || std::floor(top) >= rows.bottom; }
+        void Add(double t, double b)
+        {
+            top = std::min(top, t);
+            bottom = std::max(bottom, b);
+        }
+    };
+
     bool Element(const Node& n, const Affine& parent, const Style& inherited, Layer& target, const Mask* parentClip, int depth)
     {
         static const char* const skipped[] = {"defs", "clipPath", "linearGradient", "pattern", "title", "desc", "metadata", "stop"};
         for (const char* s : skipped)
             if (n.tag == s) return true;
+        if (inPattern) return DrawElement(n, parent, inherited, target, parentClip, depth);
+        // An element that paints no row of this band changes none of its pixels: a layer
+        // blended from nothing leaves what is under it as it was.
+        const std::size_t mine = nextReach++;
+        const bool known = mine < reaches.size();
+        if (known && reaches[mine].Misses(band)) {
+            nextReach = mine + 1 + reaches[mine].inside;
+            return true;
+        }
+        if (!known) reaches.emplace_back();
+        open.push_back(mine);
+        const bool drawn = DrawElement(n, parent, inherited, target, parentClip, depth);
+        open.pop_back();
+        if (!known) {
+            reaches[mine].inside = nextReach - mine - 1;
+            if (!open.empty()) reaches[open.back()].Add(reaches[mine].top, reaches[mine].bottom);
+        }
+        return drawn;
+    }
+
+    // Notes the rows a paint reaches for the element being drawn.
+    void Reaches(const std::vector<Polygon>& device)
+    {
+        if (recorded || inPattern || open.empty()) return;
+        Reach& r = reaches[open.back()];
+        for (const Polygon& p : device)
+            for (const Point& q : p) r.Add(q.y, q.y);
+    }
+
+    bool DrawElement(const Node& n, const Affine& parent, const Style& inherited, Layer& target, const Mask* parentClip, int depth)
+    {
         static const char* const drawn[] = {"g", "svg", "use", "path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
         if (std::none_of(std::begin(drawn), std::end(drawn), [&](const char* d) { return n.tag == d; }))
             return FailAt(n, "is not drawn by the game's picture reader (it draws path, rect, circle, ellipse, line, polyline, "
@@ -1441,7 +1528,7 @@ private:
         // Group opacity blends the finished group, so the group is drawn apart first.
         if (opacity < 1 && (group || bothPaints)) {
             if (layers >= MAX_LAYERS) return FailAt(n, "group opacity is nested more than " + std::to_string(MAX_LAYERS) + " deep");
-            Layer layer(canvasW, canvasH);
+            Layer layer(canvasW, band);
             ++layers;
             const bool drawn = Contents(n, ctm, style, layer, nullptr, 1.0, depth);
             --layers;
@@ -1473,11 +1560,11 @@ private:
             Mask own;
             Path viewport;
             viewport.push_back({{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, true});
-            Coverage cov = Rasteriser(ToDevice(viewport, ctm), canvasW, canvasH, scratch).Finish(false);
-            own.assign(static_cast<std::size_t>(canvasW) * canvasH, 0.0f);
+            Coverage cov = Rasteriser(ToDevice(viewport, ctm), canvasW, canvasH, band, scratch).Finish(false);
+            own.assign(static_cast<std::size_t>(canvasW) * band.count(), 0.0f);
             for (int yy = cov.y0; yy < cov.y0 + cov.h; ++yy)
                 for (int xx = cov.x0; xx < cov.x0 + cov.w; ++xx) {
-                    const std::size_t k = static_cast<std::size_t>(yy) * canvasW + xx;
+                    const std::size_t k = static_cast<std::size_t>(yy - band.top) * canvasW + xx;
                     own[k] = cov.At(xx, yy) * (clip ? (*clip)[k] : 1.0f);
                 }
             return Children(n, ctm.Then(Affine{1, 0, 0, 1, x, y}).Then(fit), style, target, &own, depth);
@@ -1500,9 +1587,12 @@ private:
         const double tol = FLATNESS / std::max(ctm.Scale(), 1e-9);
         Paint paint;
         if (!ReadPaint(n, style.fill, style.fillOpacity, box, ctm, paint, depth)) return false;
-        if (paint.kind != Paint::Kind::None && n.tag != "line")
-            Composite(target, Rasteriser(ToDevice(path, ctm), canvasW, canvasH, scratch).Finish(style.fillEvenOdd), paint,
+        if (paint.kind != Paint::Kind::None && n.tag != "line") {
+            const std::vector<Polygon> device = ToDevice(path, ctm);
+            Reaches(device);
+            Composite(target, Rasteriser(device, canvasW, canvasH, band, scratch).Finish(style.fillEvenOdd), paint,
                       static_cast<float>(opacity), clip);
+        }
         if (!ReadPaint(n, style.stroke, style.strokeOpacity, box, ctm, paint, depth)) return false;
         if (paint.kind != Paint::Kind::None && style.line.width > 0) {
             std::vector<Polygon> outline;
@@ -1512,7 +1602,8 @@ private:
                 for (Point& q : p) q = ctm.Apply(q);
                 device.push_back(std::move(p));
             }
-            Composite(target, Rasteriser(device, canvasW, canvasH, scratch).Finish(false), paint, static_cast<float>(opacity), clip);
+            Reaches(device);
+            Composite(target, Rasteriser(device, canvasW, canvasH, band, scratch).Finish(false), paint, static_cast<float>(opacity), clip);
         }
         return true;
     }
@@ -1521,48 +1612,117 @@ private:
     std::string& error;
     std::map<std::string, const Node*> ids;
     int canvasW = 0, canvasH = 0;
+    Affine view;
+    Rows band;
+    std::vector<Reach> reaches;
+    std::size_t nextReach = 0;
+    bool recorded = false; // every element's reach is known
+    std::vector<std::size_t> open; // the elements being drawn, innermost last
     std::vector<float> scratch;
     bool inPattern = false;
     int layers = 0;
 };
 
+// std::round of a channel in [0, 255], without its call: v less its whole part is exact, so
+// halves go up as they do there.
+std::uint8_t RoundHalfUp(float v)
+{
+    const int whole = static_cast<int>(v);
+    return static_cast<std::uint8_t>(v - static_cast<float>(whole) >= 0.5f ? whole + 1 : whole);
+}
+
 } // namespace
 
-std::shared_ptr<Texture2D> Texture2D::DecodeSVG(const std::vector<unsigned char>& bytes, const std::string& file, std::string& error)
-{
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+struct SvgDrawing::State {
+    std::unique_ptr<Node> root;
     std::string why;
-    std::unique_ptr<Node> root = XmlReader(text, why).Read();
-    std::shared_ptr<Layer> canvas;
-    if (root) canvas = Drawing(*root, why).Draw();
-    if (!canvas) {
-        error = file + ": not a drawing the game can read (" + why + ")";
+    std::unique_ptr<Drawing> drawing;
+    std::shared_ptr<Texture2D> texture;
+    std::string file;
+    int bandRows = 1;
+    int next = 0; // the first row not drawn yet
+    bool failed = false;
+};
+
+SvgDrawing::SvgDrawing() : state(std::make_unique<State>()) {}
+SvgDrawing::~SvgDrawing() = default;
+
+std::unique_ptr<SvgDrawing> SvgDrawing::Begin(const std::vector<unsigned char>& bytes, const std::string& file, std::string& error,
+                                              int bandRows)
+{
+    std::unique_ptr<SvgDrawing> d(new SvgDrawing());
+    State& s = *d->state;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    s.root = XmlReader(text, s.why).Read();
+    if (s.root) {
+        s.drawing = std::make_unique<Drawing>(*s.root, s.why);
+        if (!s.drawing->Begin()) s.drawing.reset();
+    }
+    if (!s.drawing) {
+        error = file + ": not a drawing the game can read (" + s.why + ")";
         return nullptr;
+    }
+    const int w = s.drawing->width(), h = s.drawing->height();
+    s.bandRows = bandRows > 0 ? bandRows : static_cast<int>(std::clamp<long>(BAND_PIXELS / w, 1, h));
+    s.file = file;
+    s.texture = std::make_shared<Texture2D>(w, h);
+    s.texture->name = file;
+    return d;
+}
+
+int SvgDrawing::width() const { return state->texture->width(); }
+int SvgDrawing::height() const { return state->texture->height(); }
+int SvgDrawing::rowsDrawn() const { return state->next; }
+bool SvgDrawing::done() const { return state->next >= height() || state->failed; }
+
+bool SvgDrawing::Step()
+{
+    State& s = *state;
+    if (done()) return !s.failed;
+    const Rows rows{s.next, std::min(s.next + s.bandRows, height())};
+    Layer band(0, Rows{});
+    if (!s.drawing->DrawRows(rows, band)) {
+        s.failed = true;
+        return false;
     }
     // The texture holds straight colours as bytes, bottom row first. Channels keep the 256 steps
     // of a decoded PNG's: what the GPU is given anyway, and what the rest of the game has always
     // seen of a picture.
-    const int w = canvas->w, h = canvas->h;
-    const std::vector<glm::vec4>& px = canvas->px;
-    std::vector<std::uint8_t> rgba(px.size() * 4, 0);
-    for (int y = 0; y < h; ++y) {
-        const glm::vec4* row = px.data() + static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w);
-        std::uint8_t* out = rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
+    const int w = width(), h = height();
+    std::vector<std::uint8_t>& rgba = s.texture->bytes;
+    for (int y = rows.top; y < rows.bottom; ++y) {
+        const glm::vec4* row = band.px.data() + static_cast<std::size_t>(y - rows.top) * static_cast<std::size_t>(w);
+        std::uint8_t* out = rgba.data() + static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) * 4;
         for (int x = 0; x < w; ++x) {
             const glm::vec4& p = row[x];
             if (!(p.a > 0)) continue;
             const glm::vec4 straight = p.a >= 1 ? glm::vec4(glm::vec3(p), 1.0f) : glm::vec4(glm::vec3(p) / p.a, p.a);
-            const glm::vec4 steps = glm::round(glm::clamp(straight, 0.0f, 1.0f) * 255.0f);
-            for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<std::uint8_t>(steps[c]);
+            const glm::vec4 steps = glm::clamp(straight, 0.0f, 1.0f) * 255.0f;
+            for (int c = 0; c < 4; ++c) out[x * 4 + c] = RoundHalfUp(steps[c]);
         }
     }
-    auto texture = std::make_shared<Texture2D>();
-    texture->w = w;
-    texture->h = h;
-    texture->bytes = std::move(rgba);
-    texture->name = file;
-    texture->Apply();
-    return texture;
+    s.next = rows.bottom;
+    return done();
+}
+
+std::shared_ptr<Texture2D> SvgDrawing::Finish(std::string& error)
+{
+    State& s = *state;
+    while (!done()) Step();
+    if (s.failed || !s.texture) {
+        if (error.empty()) error = s.file + ": not a drawing the game can read (" + s.why + ")";
+        return nullptr;
+    }
+    s.drawing.reset();
+    s.root.reset();
+    s.texture->Apply();
+    return std::move(s.texture);
+}
+
+std::shared_ptr<Texture2D> Texture2D::DecodeSVG(const std::vector<unsigned char>& bytes, const std::string& file, std::string& error)
+{
+    std::unique_ptr<SvgDrawing> drawing = SvgDrawing::Begin(bytes, file, error);
+    return drawing ? drawing->Finish(error) : nullptr;
 }
 
 } // namespace crease

@@ -67,6 +67,7 @@ public:
     bool SavePNG(const std::string& path) const;
 
 private:
+    friend class SvgDrawing; // draws into the bytes a band at a time
     int w = 0;
     int h = 0;
     void MakeFloats();

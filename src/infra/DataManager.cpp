@@ -45,14 +45,13 @@ Camera* DataManager::camera()
 void DataManager::PrepareLevelAt(int index)
 {
     if (Engine* engine = Engine::Current())
-        engine->resources().LoadTemplate(Format("Levels/Level{0}", index + 1));
+        engine->resources().PrepareTemplate(Format("Levels/Level{0}", index + 1));
 }
 
 void DataManager::PreparePictureAt(int index)
 {
-    std::string error;
     if (Engine* engine = Engine::Current())
-        engine->resources().TryLoad<Texture2D>(Format("Pictures/Level{0}", index + 1), error);
+        engine->resources().Prepare<Texture2D>(Format("Pictures/Level{0}", index + 1));
 }
 
 GameObject* DataManager::GetLevelAt(int index)

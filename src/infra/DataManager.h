@@ -51,12 +51,13 @@ public:
     // A new copy in the scene of level template number index + 1 ("Levels/Level{0}"), or null
     // with the loader's error line when there is none.
     GameObject* GetLevelAt(int index);
-    // Reads level `index`'s template (and its pictures) ahead of its turn, so the frame that
-    // changes levels only copies it.
+    // Reads level `index`'s template (and its pictures) ahead of its turn, its file and its
+    // objects in two frames, so the frame that changes levels only copies it.
     void PrepareLevelAt(int index);
-    // Draws level `index`'s picture ahead of its template (levels name "Pictures/LevelN"), so
-    // that the drawing and the template's reading fall in different frames. Quiet when there
-    // is no such picture: the template then reads its own.
+    // Begins drawing level `index`'s picture ahead of its template (levels name
+    // "Pictures/LevelN"), a band of rows a frame, so that no frame carries the whole drawing
+    // and the template's reading finds it done. Quiet when there is no such picture: the
+    // template then reads its own.
     void PreparePictureAt(int index);
 
     static void DescribeFields(FieldList& f);

@@ -6,9 +6,12 @@
 #include "engine/TimedSequence.h"
 
 #include <array>
+#include <functional>
+#include <string>
 
 namespace crease {
 
+class Engine;
 class Slider;
 
 // The launch scene: applies the first-launch switches, fills the loading bar in eight steps over
@@ -28,6 +31,12 @@ public:
     static void DescribeFields(FieldList& f);
     // Makes the type known to scene files as "SplashSceneController".
     static void Register();
+
+    // Work of the next scene's first frame begun while the bar fills (assets read ahead with
+    // Resources::Prepare), so that the frame which loads it is light. Layers above this one
+    // name theirs when their types are registered; a name set again replaces its work.
+    using Preparation = std::function<void(Engine&)>;
+    static void SetPreparation(const std::string& name, Preparation prepare);
 
 protected:
     void Awake() override;

@@ -32,9 +32,9 @@ constexpr float PICTURE_LIFT = 0.1f;
 constexpr float SHADOW_LIFT = 0.06f;
 constexpr float CENTRE_SECONDS = 0.5f;
 constexpr float ENLARGE_SECONDS = 2.0f;
-// The next level's picture is drawn this long into the celebration, in a frame with little else
-// to do, and its template read in a later one.
-constexpr float PREPARE_PICTURE_SECONDS = 0.5f;
+// The next level's picture is begun this long into the celebration and drawn a band a frame,
+// done well before its template is read.
+constexpr float PREPARE_PICTURE_SECONDS = 0.1f;
 constexpr float PREPARE_NEXT_SECONDS = 0.7f;
 constexpr float ENLARGE_FACTOR = 1.5f;
 constexpr float FALL_SECONDS = 1.5f;

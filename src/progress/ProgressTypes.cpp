@@ -1,5 +1,7 @@
 #include "progress/ProgressTypes.h"
 
+#include "infra/SplashSceneController.h"
+
 #include "progress/AlbumItem.h"
 #include "progress/AlbumPanel.h"
 #include "progress/HouseAdContent.h"
@@ -34,6 +36,7 @@ void RegisterProgressTypes()
         RewardedPrompt::Register();
         RewardedButton::Register();
         HouseAdContent::Install();
+        SplashSceneController::SetPreparation("themes", ThemeProgressManager::PrepareInit);
         return true;
     }();
     (void)registered;

@@ -7,8 +7,10 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/MeshRenderer.h"
+#include "engine/Resources.h"
 #include "engine/Slider.h"
 #include "engine/Text.h"
+#include "engine/Texture2D.h"
 #include "engine/Transform.h"
 #include "engine/TypeRegistry.h"
 #include "infra/DataManager.h"
@@ -44,6 +46,26 @@ int ThemeProgressManager::PickNextTheme(const std::vector<ThemeStruct>& themes, 
         if (themes[i].unlockCondtion <= winCount && winCount < themes[i + 1].unlockCondtion)
             return static_cast<int>(i + 1);
     return -1;
+}
+
+void ThemeProgressManager::PrepareInit(Engine& engine)
+{
+    std::string error;
+    DataManager::Register();
+    const auto data = engine.resources().TryLoad<DataManager>(DataManager::ResourcePath(), error);
+    if (!data)
+        return;
+    auto prepare = [&](int index, bool background) {
+        if (index < 0 || index >= static_cast<int>(data->themes.size()))
+            return;
+        const ThemeStruct& theme = data->themes[static_cast<std::size_t>(index)];
+        for (const std::string* path : {background ? &theme.sprite : nullptr, &theme.icon})
+            if (path && !path->empty())
+                engine.resources().Prepare<Texture2D>(*path);
+    };
+    const int selected = PlayerPrefsManager::selectedTheme();
+    prepare(selected, true);
+    prepare(PickNextTheme(data->themes, PlayerPrefsManager::winCount()), false);
 }
 
 void ThemeProgressManager::Init()
@@ -83,7 +105,11 @@ bool ThemeProgressManager::OnWinChange()
         return false;
     slider->SetValue(static_cast<float>(w));
     ShowProgressText();
-    return static_cast<float>(w) == slider->maxValue() && pickedIndex != -1;
+    const bool unlocks = static_cast<float>(w) == slider->maxValue() && pickedIndex != -1;
+    // The unlock panel opens when the celebration is over; its picture is drawn meanwhile.
+    if (const ThemeStruct* theme = unlocks ? ThemeAssets::Theme(pickedIndex) : nullptr; theme && !theme->iconLarge.empty())
+        engine()->resources().Prepare<Texture2D>(theme->iconLarge);
+    return unlocks;
 }
 
 void ThemeProgressManager::OweUnlock(int winCount, int rateUsShowValue)

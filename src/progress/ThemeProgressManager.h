@@ -11,6 +11,7 @@
 
 namespace crease {
 
+class Engine;
 class Image;
 class MeshRenderer;
 class Slider;
@@ -44,6 +45,9 @@ public:
 
     // The selected theme's background, and the bar set for the next theme (hidden when none).
     void Init();
+    // Begins reading what Init shows (the background, the two icons) ahead of it, a slice a
+    // frame. Quiet without the configuration: the scene that needs it says so.
+    static void PrepareInit(Engine& engine);
     // Moves the bar to the win count; true for the win that lands exactly on the next threshold.
     bool OnWinChange();
     // Called inside a win's transaction with the win count it stores: when that win will open

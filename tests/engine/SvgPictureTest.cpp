@@ -1,3 +1,4 @@
+#include "engine/SvgDrawing.h"
 #include "engine/Texture2D.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,93 @@ std::vector<fs::path> ShippedDrawings()
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::vector<unsigned char> Asset(const fs::path& rel)
+{
+    std::ifstream in(fs::path(CREASE_SOURCE_DIR) / "assets" / rel, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A drawing drawn in bands of any height has the bytes of one drawn in a single band, where
+// the bands cut through shapes, strokes, clip masks, group layers, nested drawings and pattern
+// tiles (whose rows an edge crosses before the band starts).
+TEST(SvgPictureTest, BandsDrawTheSameBytesAsOneBand)
+{
+    const std::string mixed = Svg(23, 29, R"svg(
+        <defs>
+          <clipPath id="c"><circle cx="11" cy="14" r="9.3"/></clipPath>
+          <linearGradient id="g" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#204080"/><stop offset="1" stop-color="#f0c040" stop-opacity="0.5"/></linearGradient>
+          <pattern id="p" width="3.5" height="4.25" patternUnits="userSpaceOnUse"><rect width="1.5" height="2" fill="#c03030"/></pattern>
+        </defs>
+        <rect x="0.3" y="0.7" width="22" height="27.6" fill="url(#g)"/>
+        <g clip-path="url(#c)" opacity="0.6"><rect x="2" y="3" width="19" height="22" fill="url(#p)" stroke="#000" stroke-width="1.3"/></g>
+        <path d="M1 28 L12 1.5 L22 27 Z" fill="none" stroke="#0a0" stroke-width="0.8" stroke-dasharray="2 1.5" stroke-linejoin="round"/>
+        <svg x="4" y="9" width="9" height="7" viewBox="0 0 3 3"><circle cx="1.5" cy="1.5" r="2" fill="#fff" fill-opacity="0.7"/></svg>
+        <ellipse cx="16" cy="21" rx="6" ry="2.2" transform="rotate(-35 16 21)" fill="#80f" opacity="0.5" stroke="#222"/>)svg");
+    struct Case {
+        std::string name;
+        std::vector<unsigned char> bytes;
+        std::vector<int> bandRows;
+    };
+    const std::vector<Case> cases = {
+        {"mixed fixture", std::vector<unsigned char>(mixed.begin(), mixed.end()), {1, 2, 5, 28}},
+        {"Pictures/Level29.svg", Asset("Pictures/Level29.svg"), {7, 100}},
+        {"Themes/Paper/background.svg", Asset("Themes/Paper/background.svg"), {61}},
+        {"Themes/Stripes/background.svg", Asset("Themes/Stripes/background.svg"), {61}},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto whole = SvgDrawing::Begin(c.bytes, c.name, error, 1 << 20);
+        ASSERT_TRUE(whole) << error;
+        auto once = whole->Finish(error);
+        ASSERT_TRUE(once) << error;
+        auto decoded = Texture2D::DecodeSVG(c.bytes, c.name, error);
+        ASSERT_TRUE(decoded) << error;
+        EXPECT_TRUE(decoded->Bytes() == once->Bytes()) << c.name << ": DecodeSVG's default bands";
+        for (int rows : c.bandRows) {
+            auto banded = SvgDrawing::Begin(c.bytes, c.name, error, rows);
+            ASSERT_TRUE(banded) << error;
+            int steps = 0;
+            while (!banded->done()) {
+                banded->Step();
+                ++steps;
+                EXPECT_EQ(banded->rowsDrawn(), std::min(steps * rows, banded->height()));
+            }
+            EXPECT_EQ(steps, (once->height() + rows - 1) / rows);
+            auto texture = banded->Finish(error);
+            ASSERT_TRUE(texture) << error;
+            EXPECT_TRUE(texture->Bytes() == once->Bytes()) << c.name << " in bands of " << rows << " rows";
+        }
+    }
+    // The fixture paints something in every band it was cut into, so the bands were not all
+    // blank alike.
+    std::string error;
+    auto fixture = Texture2D::DecodeSVG(cases[0].bytes, "mixed", error);
+    ASSERT_TRUE(fixture) << error;
+    EXPECT_GT(AlphaSum(*fixture), 100.0);
+}
+
+// A fault that only drawing finds (an unknown paint server) shows when the first band is drawn,
+// with DecodeSVG's words; one in the document shows at once.
+TEST(SvgPictureTest, BandedDrawingsReportFaultsAsDecodeSvg)
+{
+    const std::string late = Svg(4, 40, R"svg(<rect width="4" height="40" fill="url(#none)"/>)svg");
+    const std::vector<unsigned char> bytes(late.begin(), late.end());
+    std::string decodeError, bandError;
+    EXPECT_FALSE(Texture2D::DecodeSVG(bytes, "late.svg", decodeError));
+    auto drawing = SvgDrawing::Begin(bytes, "late.svg", bandError, 3);
+    ASSERT_TRUE(drawing) << "the document itself reads";
+    EXPECT_FALSE(drawing->Step());
+    EXPECT_TRUE(drawing->done()) << "a band that cannot be drawn ends the drawing";
+    EXPECT_FALSE(drawing->Finish(bandError));
+    EXPECT_EQ(bandError, decodeError);
+    EXPECT_NE(decodeError.find("late.svg: not a drawing the game can read"), std::string::npos) << decodeError;
+
+    const std::string early = "<svg width=\"4\" height=\"4\"><rect";
+    std::string earlyError;
+    EXPECT_FALSE(SvgDrawing::Begin(std::vector<unsigned char>(early.begin(), early.end()), "early.svg", earlyError));
+    EXPECT_NE(earlyError.find("early.svg: not a drawing"), std::string::npos) << earlyError;
 }
 
 // The game's own drawings come out as the build's reference rasteriser (librsvg's rsvg-convert,
