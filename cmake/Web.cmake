@@ -25,7 +25,7 @@ set(CREASE_WEB_OPT "-O2" CACHE STRING "Optimisation of the browser build's compi
 set(CREASE_WEB_LINK_OPT "-Oz" CACHE STRING "Optimisation of the browser build's link: -O2, -O3, -Os or -Oz")
 # Layers whose code runs when something loads or is tapped, not in every frame, are compiled for
 # size instead (docs/performance.md has what that saved and cost).
-set(CREASE_WEB_SIZE_LAYERS "infra;services;progress;level;authoring;editor" CACHE STRING "Layers the browser build compiles with CREASE_WEB_SIZE_OPT")
+set(CREASE_WEB_SIZE_LAYERS "infra;services;progress;level;authoring;editor;slicing" CACHE STRING "Layers the browser build compiles with CREASE_WEB_SIZE_OPT")
 set(CREASE_WEB_SIZE_OPT "-Oz" CACHE STRING "Optimisation of the browser build's CREASE_WEB_SIZE_LAYERS")
 set(CMAKE_C_FLAGS_RELEASE "${CREASE_WEB_OPT} -DNDEBUG" CACHE STRING "" FORCE)
 set(CMAKE_CXX_FLAGS_RELEASE "${CREASE_WEB_OPT} -DNDEBUG" CACHE STRING "" FORCE)
@@ -82,6 +82,10 @@ function(crease_web_page)
   foreach(layer ${CREASE_WEB_SIZE_LAYERS})
     target_compile_options(crease_${layer} PRIVATE $<$<CONFIG:Release>:${CREASE_WEB_SIZE_OPT}>)
   endforeach()
+  # Pictures are drawn a band per frame while the game waits for them, so their rasteriser can
+  # be small rather than quick.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/engine/SvgPicture.cpp TARGET_DIRECTORY crease_engine
+    PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Release>:${CREASE_WEB_SIZE_OPT}>)
 
   add_executable(crease_web ${sources})
   target_link_libraries(crease_web PRIVATE crease_editor crease_stb)

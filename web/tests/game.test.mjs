@@ -11,7 +11,10 @@ import { adCard, baseLevel, levelController, sliderValue, visibleTexts } from '.
 import { changedShare, decodePng, nonUniformShare } from './lib/png.mjs';
 import { stepper } from './lib/steps.mjs';
 
-const LEVEL_1_WITHIN_MS = 5000;
+// The launch bar is 2.4 s of game time; how soon that is in wall time depends on the machine's
+// frame rate, which `run.sh --measure` measures. Here a wall-clock bound only catches a hang.
+const SPLASH_GAME_SECONDS = 2.4;
+const LEVEL_1_WITHIN_MS = 30000;
 
 // The controller has made its level: before its start the scene's own "LEVEL 1" stands there.
 const levelMade = (s) => Boolean(levelController(s)?.level);
@@ -51,14 +54,17 @@ test('a first launch: splash, level 1 with no ad, a fold that wins, level 2 kept
       assert.deepEqual(await messages(page), { loading: null, problem: null }, 'the page still shows a message over the game');
     });
 
-    await step('the splash gives way to "LEVEL 1" within 5 s', async () => {
+    await step('the splash gives way to "LEVEL 1" once the launch bar has run', async () => {
       const first = await readState(page);
       assert.notEqual(first.scene, 'GameplayScene', 'the first frames show the gameplay scene, not the launch scene');
       await shot(page, 'splash');
       const left = LEVEL_1_WITHIN_MS - (Date.now() - navigated);
-      const { state, at } = await waitForState(page, playing('LEVEL 1'), { timeout: Math.max(left, 0), what: '"LEVEL 1" within 5 s of navigation' });
+      const { state, at } = await waitForState(page, playing('LEVEL 1'), { timeout: Math.max(left, 0), what: '"LEVEL 1" after the launch bar' });
       console.log(`"LEVEL 1" shown ${at - navigated} ms after navigation (game time ${state.time} s, frame ${state.frame})`);
       assert.ok(at - navigated <= LEVEL_1_WITHIN_MS, `"LEVEL 1" came ${at - navigated} ms after navigation`);
+      // The gameplay scene comes with the frame after the bar's end, however slow the frames are.
+      assert.ok(state.time >= SPLASH_GAME_SECONDS && state.time < SPLASH_GAME_SECONDS + 1.5,
+        `"LEVEL 1" at game time ${state.time} s, where the launch bar runs ${SPLASH_GAME_SECONDS} s`);
       assert.equal(state.scene, 'GameplayScene');
       assert.equal(levelController(state).currentLevel, 0);
     });
