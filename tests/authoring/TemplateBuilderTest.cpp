@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Resources.h"
 #include "paper/PlayState.h"
+#include "TestFiles.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +13,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace crease::levels {
 namespace {
@@ -21,13 +21,7 @@ namespace fs = std::filesystem;
 
 const fs::path ASSETS = fs::path(CREASE_SOURCE_DIR) / "assets";
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_files::ReadFile;
 
 // The game builds a player's level with the same code as the build does: every shipped source
 // gives the very template the build wrote, and the game's scene and play state are as before.

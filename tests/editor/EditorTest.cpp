@@ -27,6 +27,7 @@
 #include "progress/MadeHereLevels.h"
 #include "progress/PlayerPrefsManager.h"
 #include "services/TelemetryManager.h"
+#include "TestFiles.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,7 +36,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 namespace crease::editor {
 namespace {
@@ -43,13 +43,7 @@ namespace {
 namespace fs = std::filesystem;
 const fs::path ASSETS = fs::path(CREASE_SOURCE_DIR) / "assets";
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_files::ReadFile;
 
 // Every shipped level, taken into the editor and built there, gives the template the build's
 // `crease-levels compile` wrote: the draft keeps all of a source and the editor builds with the

@@ -3,6 +3,7 @@
 #include "engine/SqliteKeyValueStore.h"
 
 #include "core/Log.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -35,11 +36,7 @@ void WriteFile(const fs::path& file, const std::string& bytes)
     out << bytes;
 }
 
-std::string ReadFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_files::ReadFile;
 
 // Writes a value of any kind straight into the database, the way a damaged or foreign file would.
 void RawSql(const fs::path& file, const std::string& sql)
